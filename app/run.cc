@@ -1,0 +1,19 @@
+#include "app/run.h"
+
+#include "app/banner.h"
+#include "app/console.h"
+#include "app/end_program.h"
+#include "app/exit_status.h"
+#include "compiler/compile_list.h"
+#include "host/interrupts.h"
+#include "settings/settings.h"
+
+void RunProgram(int argument_count, const char* const* arguments) {
+  host::InstallInterruptHandlers();
+  ConsoleSetUp();
+  Version = "2.OO";
+  ShowBanner(argument_count, arguments);
+  LoadSettings();
+  CompileList();
+  EndProgram(kExitSuccess);
+}

@@ -1,0 +1,39 @@
+#include "compiler/compile_list.h"
+
+#include "compiler/entry_table.h"
+#include "compiler/expansion.h"
+#include "settings/settings.h"
+#include "text/text_file.h"
+
+namespace {
+
+constexpr IoSite kOpenTemplate = {0x0004, 0x0010, nullptr};
+constexpr IoSite kOpenList = {0x0004, 0x0018, nullptr};
+constexpr IoSite kReadTemplate = {0x0004, 0x0020, nullptr};
+constexpr IoSite kWriteList = {0x0004, 0x0028, nullptr};
+constexpr IoSite kCloseTemplate = {0x0004, 0x0030, nullptr};
+constexpr IoSite kCloseList = {0x0004, 0x0038, nullptr};
+
+}  // namespace
+
+void CompileList() {
+  static EntryTable table;
+  static TextFile template_file;
+  static TextFile list;
+  LoadEntryTable(table);
+  const DirectionLabels labels = {run_settings.DownloadLabel, run_settings.UploadLabel};
+  CheckIo(template_file.OpenRead(run_settings.BaseDir + "kvz-xfer.pcb"), template_file,
+          kOpenTemplate);
+  CheckIo(list.OpenWrite(run_settings.BaseDir + "xfers.pcb"), list, kOpenList);
+  MacroCounters counters;
+  String255 line;
+  for (bool at_end = false;;) {
+    CheckIo(template_file.AtEnd(&at_end), template_file, kReadTemplate);
+    if (at_end) break;
+    CheckIo(template_file.ReadLineInto(line), template_file, kReadTemplate);
+    ExpandLine(line, table, labels, counters);
+    CheckIo(list.WriteLine(line), list, kWriteList);
+  }
+  CheckIo(template_file.Close(), template_file, kCloseTemplate);
+  CheckIo(list.Close(), list, kCloseList);
+}

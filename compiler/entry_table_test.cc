@@ -1,0 +1,142 @@
+#include "compiler/entry_table.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "settings/settings.h"
+#include "text/text_file.h"
+
+namespace {
+
+std::string Text(const String255& s) {
+  return std::string(reinterpret_cast<const char*>(s.Bytes()), static_cast<size_t>(s.Length()));
+}
+
+TEST(ExtractField, PicksCommaSeparatedFields) {
+  struct Case {
+    const char* entry;
+    int n;
+    const char* expected;
+  } cases[] = {
+      {"a,b,c", 1, "a"},
+      {"a,b,c", 2, "b"},
+      {"a,b,c", 3, "c"},
+      {"a,b,c", 5, "c"},
+      {"a,b,c", 0, "a"},
+      {"a,b,c", -3, "a"},
+      {"a,,c", 2, ""},
+      {"whole", 4, "whole"},
+      {"", 3, ""},
+      {" a , b ", 2, " b "},
+      {"a,b,", 3, ""},
+      {"a,b,", 9, ""},
+      {"(D),JOHN DOE,08-14-1996,21:05,GAME.ZIP,Z,2,1150", 7, "2"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text(ExtractField(c.entry, c.n)), c.expected) << c.entry << " field " << c.n;
+  }
+}
+
+// The straightforward reading, kept as the reference: count the lines, read the log again,
+// skip all but the newest ones and read those.
+void ReferenceLoad(const String255& path, int entry_count, EntryTable& table) {
+  auto log = std::make_unique<TextFile>();
+  ASSERT_EQ(log->OpenRead(path), 0);
+  long long line_count = 0;
+  String255 scratch;
+  for (bool at_end = false;;) {
+    ASSERT_EQ(log->AtEnd(&at_end), 0);
+    if (at_end) break;
+    ASSERT_EQ(log->ReadLineInto(scratch), 0);
+    ++line_count;
+  }
+  ASSERT_EQ(log->Close(), 0);
+  ASSERT_EQ(log->OpenRead(path), 0);
+  table.loaded = SlotsFor(entry_count);
+  for (long long skip = line_count - table.loaded; skip > 0; --skip) {
+    ASSERT_EQ(log->ReadLineInto(scratch), 0);
+  }
+  for (int slot = 0; slot < table.loaded; ++slot)
+    ASSERT_EQ(log->ReadLineInto(table.slots[slot]), 0);
+  ASSERT_EQ(log->Close(), 0);
+}
+
+class EntryTableTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kvz-log-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    path_ = pattern + "/DOWNLOAD.TXT";
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(std::filesystem::path(path_).parent_path());
+  }
+
+  void Compare(const std::string& log, int entry_count) {
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << log;
+    run_settings.LogPath = String255(path_.c_str());
+    run_settings.EntryCount = static_cast<int16_t>(entry_count);
+    auto fast = std::make_unique<EntryTable>();
+    auto reference = std::make_unique<EntryTable>();
+    LoadEntryTable(*fast);
+    ReferenceLoad(run_settings.LogPath, entry_count, *reference);
+    ASSERT_EQ(fast->loaded, reference->loaded);
+    for (int slot = 0; slot < EntryTable::kSlots; ++slot) {
+      ASSERT_EQ(Text(fast->slots[slot]), Text(reference->slots[slot]))
+          << "slot " << slot + 1 << " of " << entry_count << " in " << testing::PrintToString(log);
+    }
+  }
+
+  std::string path_;
+};
+
+TEST_F(EntryTableTest, NewestLinesOldestFirst) {
+  std::string log;
+  for (int n = 1; n <= 250; ++n) log += "line " + std::to_string(n) + "\r\n";
+  run_settings.LogPath = "";
+  Compare(log, 10);
+  auto table = std::make_unique<EntryTable>();
+  LoadEntryTable(*table);
+  EXPECT_EQ(Text(table->slots[0]), "line 241");
+  EXPECT_EQ(Text(table->slots[9]), "line 250");
+}
+
+TEST_F(EntryTableTest, AgreesWithTheStraightforwardReadingOnRandomLogs) {
+  std::mt19937 random(20261222);
+  const char* pieces[] = {
+      "\r\n",   "\r",   "\n", "\x1a", ",", "(U)", "(D),JOHN DOE,08-14-96,21:05,A.ZIP,Z,0,900",
+      "\r\n\n", "\r\r", "x"};
+  for (int round = 0; round < 400; ++round) {
+    std::string log;
+    int piece_count = static_cast<int>(random() % 60);
+    for (int i = 0; i < piece_count; ++i) {
+      unsigned pick = random() % 12;
+      if (pick < 10) {
+        if (pick == 3 && random() % 4 != 0) continue;  // keep Ctrl-Z rarer
+        log += pieces[pick];
+      } else {
+        log += std::string(random() % 300, static_cast<char>('a' + random() % 26));
+      }
+    }
+    int entry_count = static_cast<int>(random() % 156) - 5;
+    Compare(log, entry_count);
+  }
+}
+
+TEST_F(EntryTableTest, ReadsAcrossBufferBoundaries) {
+  // Lines that straddle the reader's 64 KiB blocks, with CR LF pairs split between them.
+  std::string log;
+  for (int n = 0; log.size() < 300000; ++n)
+    log += std::string(static_cast<size_t>(n * 37 % 700), 'q') + "\r\n";
+  for (int count : {1, 2, 50, 100}) Compare(log, count);
+  Compare(std::string(65535, 'a') + "\r\n" + std::string(65536, 'b') + "\r", 3);
+  Compare(std::string(131072, 'c') + "\r\n", 2);
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+// The program's I/O error numbers, as the DOS run-time reports them.
+namespace host {
+
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kDiskReadError = 100;
+constexpr int kDiskWriteError = 101;
+constexpr int kInvalidNumber = 106;
+
+}  // namespace host

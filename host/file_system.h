@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The host's file calls. Every call the program makes on a file goes through here and
+// returns the program's error number (0 for success), so that callers never see the
+// host's own codes and a test build can make any one call fail.
+namespace host {
+
+/// An open file of the host.
+using FileHandle = int;
+
+/// What kind of thing an open handle refers to.
+enum class FileKind { kRegular, kDirectory, kStream };
+
+/// Opens an existing file for reading only.
+int OpenForReading(const char* name, FileHandle* handle);
+/// Creates a new file for writing; fails when the name exists already.
+int CreateExclusive(const char* name, FileHandle* handle);
+/// Reads up to `count` bytes at the current position; `*got` is 0 at the end of the file.
+int ReadBytes(FileHandle handle, uint8_t* buffer, size_t count, size_t* got);
+/// Reads up to `count` bytes at `offset`, leaving the position alone.
+int ReadBytesAt(FileHandle handle, uint64_t offset, uint8_t* buffer, size_t count, size_t* got);
+/// Writes all `count` bytes; a write that stores fewer is a failure.
+int WriteBytes(FileHandle handle, const uint8_t* bytes, size_t count);
+/// Tells the kind of an open file and, for a regular one, its size.
+int Describe(FileHandle handle, FileKind* kind, uint64_t* size);
+/// Closes a handle.
+int CloseFile(FileHandle handle);
+/// Moves `from` over `to` in one step, replacing `to` if it exists.
+int ReplaceFile(const char* from, const char* to);
+/// Deletes a file; used only to clean up, so failures are ignored.
+void RemoveFile(const char* name);
+
+/// Remembers a file to delete if the run ends before it is committed (one at a time).
+void RegisterTemporaryFile(const char* name);
+/// Forgets the registered file once it has been committed.
+void ForgetTemporaryFile();
+/// Deletes the registered file, if any; safe inside a signal handler.
+void RemoveTemporaryFile();
+
+/// The id of this process, used to make temporary names unique.
+unsigned long ProcessId();
+
+}  // namespace host

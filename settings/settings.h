@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "text/bounded_string.h"
+
+/// What one run works from: the argument and the two configuration files.
+struct Settings {
+  String255 BaseDir;        ///< the one argument, a prefix for our own files
+  String255 LogPath;        ///< line 46 of PCBOARD.DAT: the transfer log
+  int16_t EntryCount = 0;   ///< how many of the newest log lines to show
+  String255 DownloadLabel;  ///< what "%DIR%" shows for a download
+  String255 UploadLabel;    ///< what "%DIR%" shows for an upload
+};
+
+/// The run's one settings record, filled by the banner step and `LoadSettings`.
+extern Settings run_settings;
+
+/// Fills LogPath, EntryCount and both labels, or ends the run with a message.
+void LoadSettings();

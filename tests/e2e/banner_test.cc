@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "tests/e2e/board.h"
+
+namespace e2e {
+namespace {
+
+class WrongArgumentCount : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(WrongArgumentCount, ShowsBannerAndUsageAndTouchesNothing) {
+  TempFolder cwd_like;
+  RunResult result = e2e::Run(GetParam(), {"PCBDAT=" + cwd_like.path() + "PCBOARD.DAT"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, std::string(kBanner) + kUsageLine);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(ListFolder(cwd_like.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, WrongArgumentCount,
+                         testing::Values(std::vector<std::string>{},
+                                         std::vector<std::string>{"/tmp/a/", "/tmp/b/"}));
+
+TEST(Banner, OneArgumentGoesOnToTheSettings) {
+  RunResult result = e2e::Run({"/nonexistent/"}, {});
+  EXPECT_EQ(result.exit_code, 10);
+  EXPECT_EQ(result.err, std::string(kBanner) +
+                            "ERROR: Environment variable \"PCBDAT\" not set, aborting ...\n\n");
+  EXPECT_EQ(result.out, "");
+}
+
+TEST(Banner, NoEscapeBytesWhenTheScreenIsNoTerminal) {
+  RunResult result = e2e::Run({"/nonexistent/"}, {"TERM=xterm"});
+  EXPECT_EQ(result.err.find('\x1b'), std::string::npos);
+}
+
+TEST(Banner, ColoursOnATerminal) {
+  RunResult result = RunOnTerminal({"/nonexistent/"}, {"TERM=xterm"});
+  EXPECT_EQ(result.exit_code, 10);
+  // The terminal turns each LF into CR LF on its way to the screen.
+  EXPECT_EQ(result.err,
+            "\x1b[39m\r\n"
+            "--------------------------------------------------\r\n"
+            " quorvil vemtrak v2.OO, external list compiler\r\n"
+            " written for sysops of PCBoard systems; free to use\r\n"
+            "--------------------------------------------------\r\n"
+            "\x1b[91mERROR: Environment variable \"PCBDAT\" not set, aborting ...\r\n\r\n"
+            "\x1b[39m");
+}
+
+TEST(Banner, NoColourOnATerminalWhenAskedNotTo) {
+  for (const char* variable : {"NO_COLOR=1", "TERM=dumb"}) {
+    RunResult result = RunOnTerminal({"/nonexistent/"}, {variable});
+    EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << variable;
+    EXPECT_EQ(result.exit_code, 10) << variable;
+  }
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+/// What one run of the program showed.
+struct RunResult {
+  int exit_code = -1;  ///< the exit code, or 128 + the signal that ended it
+  std::string out;     ///< standard output
+  std::string err;     ///< standard error: the screen
+};
+
+/// A run's environment: `NAME=value` entries; PATH is always passed on.
+using Environment = std::vector<std::string>;
+
+/// Limits set on the child before it starts.
+struct RunOptions {
+  long file_size_limit = -1;  ///< bytes one file may grow to, or -1 for no limit
+  int user = -1;              ///< run as this user id (and group), or -1 to stay
+  std::string program;        ///< the binary, or empty for BinaryPath()
+};
+
+/// The program under test: KVZ_BINARY when set, else the one this build made.
+std::string BinaryPath();
+
+/// Runs the program with `arguments` and nothing else in its environment but `environment`.
+RunResult Run(const std::vector<std::string>& arguments, const Environment& environment,
+              const RunOptions& options = {});
+
+/// Runs the program on a pseudo-terminal; the screen's bytes come back in `err`.
+RunResult RunOnTerminal(const std::vector<std::string>& arguments, const Environment& environment);
+
+/// The bytes of a file, or "<missing>" when it cannot be read.
+std::string ReadFile(const std::string& path);
+/// Writes `bytes` to `path`, replacing it.
+void WriteFile(const std::string& path, const std::string& bytes);
+/// The names in a folder, sorted.
+std::vector<std::string> ListFolder(const std::string& path);
+
+/// A fresh temporary folder, deleted with everything in it at the end of the test.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  /// The folder's path with a trailing slash, ready to prefix file names.
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace e2e

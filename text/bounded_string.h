@@ -1,0 +1,140 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+/// Text of 0 to N bytes held in place; every assignment and append cuts silently at N.
+/// Positions count from 1. `Truncated` remembers that bytes were dropped on the way here,
+/// so that a cut file name is never opened.
+template <int N>
+class BoundedString {
+  static_assert(N >= 1 && N <= 255, "the length is kept in one byte");
+
+ public:
+  static constexpr int kCapacity = N;
+
+  BoundedString() = default;
+
+  /// Takes the bytes of a NUL-terminated literal, cut at the capacity.
+  BoundedString(const char* text) { Assign(text); }  // NOLINT: implicit on purpose
+
+  /// Takes another string's bytes, cut at this capacity.
+  template <int M>
+  BoundedString(const BoundedString<M>& other) {  // NOLINT: implicit on purpose
+    Assign(other.Bytes(), other.Length());
+    truncated_ = truncated_ || other.Truncated();
+  }
+
+  template <int M>
+  BoundedString& operator=(const BoundedString<M>& other) {
+    if (static_cast<const void*>(&other) == this) return *this;
+    Assign(other.Bytes(), other.Length());
+    truncated_ = truncated_ || other.Truncated();
+    return *this;
+  }
+
+  BoundedString(const BoundedString&) = default;
+  BoundedString& operator=(const BoundedString&) = default;
+
+  /// The number of bytes held.
+  int Length() const { return length_; }
+  /// The bytes held; not NUL-terminated.
+  const uint8_t* Bytes() const { return chars_; }
+  /// The byte at `position`, counting from 1; the caller keeps it in 1..Length().
+  uint8_t At(int position) const { return chars_[position - 1]; }
+  /// True when some bytes did not fit, here or in a value this one was made from.
+  bool Truncated() const { return truncated_; }
+
+  /// Replaces the content with `count` bytes, cut at the capacity.
+  void Assign(const uint8_t* bytes, size_t count) {
+    length_ = 0;
+    truncated_ = false;
+    Append(bytes, count);
+  }
+  /// Replaces the content with a NUL-terminated literal, cut at the capacity.
+  void Assign(const char* text) {
+    Assign(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+  }
+  /// Adds `count` bytes at the end, as many as fit.
+  void Append(const uint8_t* bytes, size_t count) {
+    size_t room = static_cast<size_t>(N - length_);
+    if (count > room) {
+      truncated_ = true;
+      count = room;
+    }
+    if (count > 0) std::memcpy(chars_ + length_, bytes, count);
+    length_ = static_cast<uint8_t>(length_ + count);
+  }
+  /// Adds a NUL-terminated literal at the end, as much as fits.
+  void Append(const char* text) {
+    Append(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+  }
+  /// Adds another string at the end, as much as fits.
+  template <int M>
+  void Append(const BoundedString<M>& other) {
+    Append(other.Bytes(), static_cast<size_t>(other.Length()));
+    truncated_ = truncated_ || other.Truncated();
+  }
+  /// Records that bytes were dropped before they reached this string.
+  void MarkTruncated() { truncated_ = true; }
+
+ private:
+  uint8_t length_ = 0;
+  bool truncated_ = false;
+  uint8_t chars_[N] = {};
+};
+
+/// The widest string: joins, messages, lines and settings use it.
+using String255 = BoundedString<255>;
+
+/// The number of bytes held.
+template <int N>
+int Length(const BoundedString<N>& s) {
+  return s.Length();
+}
+
+/// Same length and the same bytes; case and every byte count.
+template <int N, int M>
+bool operator==(const BoundedString<N>& a, const BoundedString<M>& b) {
+  return a.Length() == b.Length() && std::memcmp(a.Bytes(), b.Bytes(), a.Length()) == 0;
+}
+
+/// `a` followed by `b`, cut at 255.
+template <int N, int M>
+String255 operator+(const BoundedString<N>& a, const BoundedString<M>& b) {
+  String255 joined = a;
+  joined.Append(b);
+  return joined;
+}
+
+/// `a` followed by a literal, cut at 255.
+template <int N>
+String255 operator+(const BoundedString<N>& a, const char* b) {
+  String255 joined = a;
+  joined.Append(b);
+  return joined;
+}
+
+/// The bytes from `index` on, at most `count` of them; an index below 1 counts as 1.
+template <int N>
+String255 Copy(const BoundedString<N>& s, int index, int count) {
+  String255 part;
+  if (index < 1) index = 1;
+  if (count < 0 || index > s.Length()) return part;
+  int available = s.Length() - index + 1;
+  if (count > available) count = available;
+  part.Assign(s.Bytes() + index - 1, static_cast<size_t>(count));
+  return part;
+}
+
+/// The position of the first occurrence of `sub` in `s`, from 1; 0 when empty or absent.
+template <int N, int M>
+int Pos(const BoundedString<N>& sub, const BoundedString<M>& s) {
+  int n = sub.Length();
+  if (n == 0) return 0;
+  for (int start = 0; start + n <= s.Length(); ++start) {
+    if (std::memcmp(s.Bytes() + start, sub.Bytes(), n) == 0) return start + 1;
+  }
+  return 0;
+}

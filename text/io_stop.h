@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "text/bounded_string.h"
+
+/// Where an I/O step sits in the program: the pair the run-time report shows, and what
+/// the step was doing, said in words for the console (nullptr: say what the error means).
+struct IoSite {
+  uint16_t segment;
+  uint16_t offset;
+  const char* failure;
+};
+
+/// Reports "Runtime error NNN at SSSS:OOOO." on standard output, names the file and the
+/// failure on the console, and ends the run with `number` as exit code.
+[[noreturn]] void IoStop(int number, const IoSite& site, const String255& file_name);
+
+/// What an error number means, in a few words.
+const char* ErrorMeaning(int number);

@@ -1,0 +1,284 @@
+#include "text/text_file.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/error_numbers.h"
+
+namespace {
+
+constexpr uint8_t kCarriageReturn = 13;
+constexpr uint8_t kLineFeed = 10;
+constexpr uint8_t kEndOfText = 26;  // Ctrl-Z
+constexpr size_t kMaxTokenLength = 32;
+constexpr int kTemporaryNameAttempts = 100;
+
+// A name that was cut, or that holds a NUL byte, would open some other file: such a
+// name cannot be found.
+bool ToHostName(const String255& name, char (&host_name)[256]) {
+  size_t length = static_cast<size_t>(name.Length());
+  if (name.Truncated() || std::memchr(name.Bytes(), 0, length) != nullptr) return false;
+  std::memcpy(host_name, name.Bytes(), length);
+  host_name[length] = '\0';
+  return true;
+}
+
+// The first byte that ends a stretch of line text: a CR or a Ctrl-Z.
+size_t FindLineStop(const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (bytes[i] == kCarriageReturn || bytes[i] == kEndOfText) return i;
+  }
+  return count;
+}
+
+int HexDigit(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool ParseIntegerToken(const uint8_t* token, size_t length, int16_t* value) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < length && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+  int base = 10;
+  if (i < length && token[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i == length) return false;
+  // The token has at most 32 characters, so stopping the sum above 2^31 keeps it exact
+  // enough to tell the range.
+  constexpr int64_t kLimit = int64_t{1} << 31;
+  int64_t magnitude = 0;
+  for (; i < length; ++i) {
+    int digit = base == 16 ? HexDigit(token[i])
+                           : (token[i] >= '0' && token[i] <= '9' ? token[i] - '0' : -1);
+    if (digit < 0) return false;
+    if (magnitude <= kLimit) magnitude = magnitude * base + digit;
+  }
+  if (magnitude > (negative ? kLimit : kLimit - 1)) return false;
+  int64_t signed_value = negative ? -magnitude : magnitude;
+  *value =
+      static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(signed_value) & 0xFFFF));
+  return true;
+}
+
+int TextFile::OpenRead(const String255& name) {
+  if (mode_ != Mode::kClosed) Close();
+  name_ = name;
+  char host_name[256];
+  if (!ToHostName(name, host_name)) return host::kFileNotFound;
+  int error = host::OpenForReading(host_name, &handle_);
+  if (error != 0) return error;
+  error = host::Describe(handle_, &kind_, &size_);
+  if (error == 0 && kind_ == host::FileKind::kDirectory) error = host::kAccessDenied;
+  if (error != 0) {
+    host::CloseFile(handle_);
+    return error;
+  }
+  mode_ = Mode::kReading;
+  SeekTo(0);
+  return 0;
+}
+
+int TextFile::OpenWrite(const String255& name) {
+  if (mode_ != Mode::kClosed) Close();
+  name_ = name;
+  if (!ToHostName(name, target_name_)) return host::kFileNotFound;
+  // A name of our own beside the target, created exclusively, so that nodes running at
+  // the same time never write into each other's file.
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    std::snprintf(temporary_name_, sizeof temporary_name_, "%s.%lu-%d.tmp", target_name_,
+                  host::ProcessId(), attempt);
+    int error = host::CreateExclusive(temporary_name_, &handle_);
+    if (error < 0) continue;  // the name is taken
+    if (error != 0) return error;
+    host::RegisterTemporaryFile(temporary_name_);
+    mode_ = Mode::kWriting;
+    position_ = 0;
+    return 0;
+  }
+  return host::kAccessDenied;
+}
+
+int TextFile::Fill() {
+  buffer_offset_ += filled_;
+  position_ = 0;
+  filled_ = 0;
+  if (end_of_file_) return 0;
+  int error = Seekable()
+                  ? host::ReadBytesAt(handle_, buffer_offset_, buffer_, kBufferSize, &filled_)
+                  : host::ReadBytes(handle_, buffer_, kBufferSize, &filled_);
+  if (error == 0 && filled_ == 0) end_of_file_ = true;
+  return error;
+}
+
+int TextFile::Peek(int* byte) {
+  *byte = -1;
+  if (position_ == filled_) {
+    int error = Fill();
+    if (error != 0) return error;
+    if (filled_ == 0) return 0;
+  }
+  *byte = buffer_[position_];
+  return 0;
+}
+
+int TextFile::ReadLine(uint8_t* dest, size_t capacity, size_t* stored, bool* dropped) {
+  *stored = 0;
+  *dropped = false;
+  for (;;) {
+    int next;
+    int error = Peek(&next);
+    if (error != 0 || next < 0 || next == kEndOfText) return error;
+    if (next == kCarriageReturn) {
+      ++position_;
+      error = Peek(&next);
+      if (error == 0 && next == kLineFeed) ++position_;
+      return error;
+    }
+    size_t run = FindLineStop(buffer_ + position_, filled_ - position_);
+    size_t take = run < capacity - *stored ? run : capacity - *stored;
+    if (dest != nullptr) std::memcpy(dest + *stored, buffer_ + position_, take);
+    *stored += take;
+    if (take < run) *dropped = true;
+    position_ += run;
+  }
+}
+
+int TextFile::SkipLine() {
+  size_t stored;
+  bool dropped;
+  return ReadLine(nullptr, 0, &stored, &dropped);
+}
+
+int TextFile::ReadInteger(int16_t* value) {
+  *value = 0;
+  int next;
+  int error;
+  while ((error = Peek(&next)) == 0 && next >= 0 && next <= ' ' && next != kEndOfText) {
+    ++position_;
+  }
+  if (error != 0) return error;
+  uint8_t token[kMaxTokenLength];
+  size_t length = 0;
+  while (length < kMaxTokenLength && (error = Peek(&next)) == 0 && next > ' ') {
+    token[length++] = static_cast<uint8_t>(next);
+    ++position_;
+  }
+  if (error != 0) return error;
+  if (length == 0) return 0;
+  return ParseIntegerToken(token, length, value) ? 0 : host::kInvalidNumber;
+}
+
+int TextFile::AtEnd(bool* at_end) {
+  int next;
+  int error = Peek(&next);
+  *at_end = next < 0 || next == kEndOfText;
+  return error;
+}
+
+int TextFile::Flush() {
+  int error = host::WriteBytes(handle_, buffer_, position_);
+  position_ = 0;
+  return error;
+}
+
+int TextFile::WriteLine(const String255& text) {
+  static const uint8_t kLineEnd[2] = {kCarriageReturn, kLineFeed};
+  size_t length = static_cast<size_t>(text.Length());
+  if (position_ + length + 2 > kBufferSize) {
+    int error = Flush();
+    if (error != 0) return error;
+  }
+  std::memcpy(buffer_ + position_, text.Bytes(), length);
+  std::memcpy(buffer_ + position_ + length, kLineEnd, 2);
+  position_ += length + 2;
+  return 0;
+}
+
+int TextFile::Close() {
+  Mode mode = mode_;
+  mode_ = Mode::kClosed;
+  if (mode == Mode::kClosed) return 0;
+  if (mode == Mode::kReading) return host::CloseFile(handle_);
+  int error = Flush();
+  int close_error = host::CloseFile(handle_);
+  if (error == 0) error = close_error;
+  if (error == 0) error = host::ReplaceFile(temporary_name_, target_name_);
+  if (error != 0) {
+    host::RemoveTemporaryFile();
+    return error;
+  }
+  host::ForgetTemporaryFile();
+  return 0;
+}
+
+void TextFile::SeekTo(uint64_t offset) {
+  buffer_offset_ = offset;
+  position_ = 0;
+  filled_ = 0;
+  end_of_file_ = false;
+}
+
+int TextFile::FindTextEnd(uint64_t* text_end) {
+  *text_end = size_;
+  for (uint64_t offset = 0; offset < size_;) {
+    size_t got = 0;
+    int error = host::ReadBytesAt(handle_, offset, buffer_, kBufferSize, &got);
+    if (error != 0) return error;
+    if (got == 0) {
+      *text_end = offset;  // the file shrank while we read it
+      return 0;
+    }
+    const void* stop = std::memchr(buffer_, kEndOfText, got);
+    if (stop != nullptr) {
+      *text_end = offset + static_cast<size_t>(static_cast<const uint8_t*>(stop) - buffer_);
+      return 0;
+    }
+    offset += got;
+  }
+  return 0;
+}
+
+int TextFile::FindStartOfLastLines(int count, uint64_t text_end, uint64_t* start) {
+  *start = 0;
+  // Each CR starts a new line after it, except one that only ends the text's last line.
+  int found = 0;
+  uint64_t high = text_end;
+  uint8_t after_high = 0;  // the byte at `high`, when high < text_end
+  while (high > 0) {
+    uint64_t low = high > kBufferSize ? high - kBufferSize : 0;
+    size_t got = 0;
+    int error = host::ReadBytesAt(handle_, low, buffer_, static_cast<size_t>(high - low), &got);
+    if (error != 0) return error;
+    if (got != high - low) return host::kDiskReadError;  // the file shrank while we read it
+    for (size_t i = got; i-- > 0;) {
+      if (buffer_[i] != kCarriageReturn) continue;
+      uint64_t at = low + i;
+      uint8_t next = i + 1 < got ? buffer_[i + 1] : after_high;
+      uint64_t line_start = at + 1 + (at + 1 < text_end && next == kLineFeed ? 1 : 0);
+      if (line_start >= text_end) continue;
+      if (++found == count) {
+        *start = line_start;
+        return 0;
+      }
+    }
+    after_high = buffer_[0];
+    high = low;
+  }
+  return 0;
+}
+
+int TextFile::SeekToLastLines(int count) {
+  uint64_t text_end;
+  int error = FindTextEnd(&text_end);
+  uint64_t start = 0;
+  if (error == 0) error = FindStartOfLastLines(count, text_end, &start);
+  SeekTo(start);
+  return error;
+}
