@@ -68,7 +68,7 @@ std::string BinaryPath() {
   return forced != nullptr && *forced != '\0' ? forced : KVZ_BUILT_BINARY;
 }
 
-RunResult Run(const std::vector<std::string>& arguments, const Environment& environment,
+Started Start(const std::vector<std::string>& arguments, const Environment& environment,
               const RunOptions& options) {
   std::string program = options.program.empty() ? BinaryPath() : options.program;
   std::vector<std::string> argv_strings = {program};
@@ -99,13 +99,23 @@ RunResult Run(const std::vector<std::string>& arguments, const Environment& envi
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
+  return Started{pid, out_pipe[0], err_pipe[0]};
+}
+
+RunResult Finish(Started& started) {
   RunResult result;
-  Drain(out_pipe[0], err_pipe[0], result);
+  Drain(started.out_fd, started.err_fd, result);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(started.pid, &status, 0) < 0 && errno == EINTR) {
   }
   result.exit_code = DecodeStatus(status);
   return result;
+}
+
+RunResult Run(const std::vector<std::string>& arguments, const Environment& environment,
+              const RunOptions& options) {
+  Started started = Start(arguments, environment, options);
+  return Finish(started);
 }
 
 RunResult RunOnTerminal(const std::vector<std::string>& arguments, const Environment& environment) {

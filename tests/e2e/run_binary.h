@@ -25,6 +25,19 @@ struct RunOptions {
 /// The program under test: KVZ_BINARY when set, else the one this build made.
 std::string BinaryPath();
 
+/// A started program whose output is still to be collected.
+struct Started {
+  int pid = -1;
+  int out_fd = -1;
+  int err_fd = -1;
+};
+
+/// Starts the program with `arguments` and nothing else in its environment but `environment`.
+Started Start(const std::vector<std::string>& arguments, const Environment& environment,
+              const RunOptions& options = {});
+/// Collects the output of a started program and waits for its end.
+RunResult Finish(Started& started);
+
 /// Runs the program with `arguments` and nothing else in its environment but `environment`.
 RunResult Run(const std::vector<std::string>& arguments, const Environment& environment,
               const RunOptions& options = {});
