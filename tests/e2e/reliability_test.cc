@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/board.h"
+
+namespace e2e {
+namespace {
+
+const std::vector<std::string> kBoardFiles = {"PCBOARD.DAT", "KVZ-XFER.CFG", "DOWNLOAD.TXT",
+                                              "kvz-xfer.pcb", "xfers.pcb"};
+const char kOldList[] = "the list of the previous run\r\n";
+
+RunOptions Faulty() {
+  RunOptions options;
+  options.program = KVZ_FAULTY_BINARY;
+  return options;
+}
+
+// A board whose log and list each need several reads and writes.
+void SetUpBigBoard(Board& board) {
+  board.SetLogPathLine(board.Path("DOWNLOAD.TXT"));
+  board.SetConfig("10\r\nD\r\nU\r\n");
+  board.SetLog(NumberedLog(1, 3000));
+  std::string rows;
+  for (int i = 0; i < 3000; ++i) rows += "%DIR% %USER% %FILE% a row of the list\r\n";
+  board.SetTemplate(rows);
+  board.SetOldList(kOldList);
+}
+
+// The host file calls of one complete run, in order.
+std::vector<std::string> FileCalls(const Board& board) {
+  Environment logging = board.BoardEnvironment();
+  logging.push_back("KVZ_FAULT_LOG=1");
+  RunResult result = e2e::Run({board.dir()}, logging, Faulty());
+  EXPECT_EQ(result.exit_code, 0);
+  std::vector<std::string> calls;
+  std::regex line("fault-call ([0-9]+) ([a-z]+)");
+  std::istringstream err(result.err);
+  for (std::string text; std::getline(err, text);) {
+    std::smatch match;
+    if (std::regex_match(text, match, line)) calls.push_back(match[2]);
+  }
+  return calls;
+}
+
+TEST(FaultInjection, EveryFileCallThatFailsEndsCleanly) {
+  Board board;
+  SetUpBigBoard(board);
+  std::vector<std::string> calls = FileCalls(board);
+  const std::string good_list = board.List();
+  std::set<std::string> kinds(calls.begin(), calls.end());
+  EXPECT_EQ(kinds, (std::set<std::string>{"open", "fstat", "pread", "create", "write", "close",
+                                          "rename"}));
+  std::regex report("Runtime error ([0-9]{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+  int opens = 0;
+  for (size_t n = 1; n <= calls.size() + 1; ++n) {
+    board.SetOldList(kOldList);
+    Environment environment = board.BoardEnvironment();
+    environment.push_back("KVZ_FAULT_AT=" + std::to_string(n));
+    RunResult result = e2e::Run({board.dir()}, environment, Faulty());
+    SCOPED_TRACE("call " + std::to_string(n));
+    ASSERT_TRUE(board.OnlyFiles(kBoardFiles));
+    if (n > calls.size()) {
+      EXPECT_EQ(result.exit_code, 0);
+      EXPECT_EQ(board.List(), good_list);
+      break;
+    }
+    const std::string& call = calls[n - 1];
+    SCOPED_TRACE(call);
+    EXPECT_EQ(board.List(), kOldList);
+    // The three opens the program checks itself, PCBOARD.DAT, KVZ-XFER.CFG and the log, each
+    // with the look at what was opened that follows it.
+    if (call == "open") ++opens;
+    if ((call == "open" || call == "fstat") && opens <= 3) {
+      EXPECT_EQ(result.exit_code, 10);
+      EXPECT_EQ(result.out, "");
+      continue;
+    }
+    std::map<std::string, int> expected_number = {{"open", 5},    {"create", 5},  {"rename", 5},
+                                                  {"read", 100},  {"pread", 100}, {"fstat", 100},
+                                                  {"write", 101}, {"close", 101}};
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(result.out, match, report)) << result.out;
+    EXPECT_EQ(std::stoi(match[1]), result.exit_code);
+    EXPECT_EQ(result.exit_code, expected_number[call]);
+  }
+}
+
+TEST(FaultInjection, HostErrorsMapOntoTheProgramsNumbers) {
+  struct Case {
+    int host_error;
+    int number;
+  } cases[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4},  {EACCES, 5},
+               {EISDIR, 5}, {EROFS, 5},   {EIO, 100},  {ENOSPC, 101}};
+  Board board;
+  SetUpBigBoard(board);
+  std::vector<std::string> calls = FileCalls(board);
+  board.SetOldList(kOldList);
+  // The template is the fourth file opened: after PCBOARD.DAT, KVZ-XFER.CFG and the log.
+  size_t template_open = 0;
+  for (int opens = 0; template_open < calls.size() && opens < 4; ++template_open) {
+    opens += calls[template_open] == "open";
+  }
+  for (const Case& c : cases) {
+    Environment environment = board.BoardEnvironment();
+    environment.push_back("KVZ_FAULT_AT=" + std::to_string(template_open));
+    environment.push_back("KVZ_FAULT_ERRNO=" + std::to_string(c.host_error));
+    RunResult result = e2e::Run({board.dir()}, environment, Faulty());
+    EXPECT_EQ(result.exit_code, c.number) << "errno " << c.host_error;
+    EXPECT_EQ(board.List(), kOldList);
+  }
+}
+
+// Hostile content as each of the four input files: the run ends with a documented code, and
+// the list is either well-formed or the old one.
+TEST(HostileFiles, NoCrashNoHangAndAWellFormedListOrTheOldOne) {
+  std::mt19937 random(46);
+  std::string garbage(200000, '\0');
+  for (char& c : garbage) c = static_cast<char>(random());
+  const std::map<std::string, std::string> contents = {
+      {"garbage", garbage},
+      {"nul-and-ff", std::string(5000, '\0') + std::string(5000, '\xff') + "\r\n\0\xff%DIR%"},
+      {"ten-megabyte-line", std::string(10 << 20, 'x')},
+      {"ctrl-z-only", std::string(4096, '\x1a')},
+      {"cr-only", std::string(4096, '\r')},
+  };
+  const std::set<int> documented = {0, 2, 3, 4, 5, 10, 100, 101, 106};
+  for (const char* victim : {"PCBOARD.DAT", "KVZ-XFER.CFG", "DOWNLOAD.TXT", "kvz-xfer.pcb"}) {
+    for (const auto& [kind, bytes] : contents) {
+      SCOPED_TRACE(std::string(victim) + " holding " + kind);
+      Board board;
+      SetUpBigBoard(board);
+      WriteFile(board.Path(victim), bytes);
+      RunResult result = board.Run();
+      EXPECT_TRUE(documented.count(result.exit_code)) << result.exit_code;
+      EXPECT_TRUE(board.OnlyFiles(kBoardFiles));
+      std::string list = board.List();
+      if (result.exit_code != 0) {
+        EXPECT_EQ(list, kOldList);
+        continue;
+      }
+      // Well-formed: CR LF lines of at most 255 bytes, no other CR, no Ctrl-Z.
+      size_t start = 0;
+      while (start < list.size()) {
+        size_t cr = list.find('\r', start);
+        ASSERT_NE(cr, std::string::npos);
+        ASSERT_EQ(list[cr + 1], '\n');
+        ASSERT_LE(cr - start, 255u);
+        ASSERT_EQ(list.substr(start, cr - start).find('\x1a'), std::string::npos);
+        start = cr + 2;
+      }
+    }
+  }
+}
+
+TEST(Nodes, FiftyRunsAtOnceLeaveOneCompleteList) {
+  Board board;
+  SetUpBigBoard(board);
+  ASSERT_EQ(board.Run().exit_code, 0);
+  const std::string expected = board.List();
+  board.SetOldList(kOldList);
+  std::vector<Started> runs;
+  for (int node = 0; node < 50; ++node)
+    runs.push_back(Start({board.dir()}, board.BoardEnvironment()));
+  for (Started& run : runs) EXPECT_EQ(Finish(run).exit_code, 0);
+  EXPECT_EQ(board.List(), expected);
+  EXPECT_TRUE(board.OnlyFiles(kBoardFiles));
+}
+
+// The tests usually run as root, who may read and write anything: run those as nobody.
+class Permissions : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() == 0) {
+      options_.user = 65534;
+      ASSERT_EQ(chmod(board_.dir().c_str(), 0755), 0);
+    }
+    SetUpBigBoard(board_);
+    for (const std::string& name : kBoardFiles) chmod(board_.Path(name).c_str(), 0644);
+  }
+
+  RunResult Run() { return e2e::Run({board_.dir()}, board_.BoardEnvironment(), options_); }
+
+  Board board_;
+  RunOptions options_;
+};
+
+TEST_F(Permissions, AnUnreadableTemplateGivesReport005) {
+  ASSERT_EQ(chmod(board_.Path("kvz-xfer.pcb").c_str(), 0), 0);
+  RunResult result = Run();
+  EXPECT_EQ(result.exit_code, 5);
+  EXPECT_EQ(result.out, "Runtime error 005 at 0004:0010.\r\n");
+  EXPECT_EQ(result.err, std::string(kBanner) + board_.Path("kvz-xfer.pcb") + ": access denied\n");
+  EXPECT_EQ(board_.List(), kOldList);
+}
+
+TEST_F(Permissions, AnUnwritableBaseDirGivesReport005) {
+  ASSERT_EQ(chmod(board_.dir().c_str(), 0555), 0);
+  RunResult result = Run();
+  EXPECT_EQ(result.exit_code, 5);
+  EXPECT_EQ(result.out, "Runtime error 005 at 0004:0018.\r\n");
+  EXPECT_EQ(result.err, std::string(kBanner) + board_.Path("xfers.pcb") + ": access denied\n");
+  EXPECT_EQ(board_.List(), kOldList);
+  EXPECT_TRUE(board_.OnlyFiles(kBoardFiles));
+}
+
+TEST_F(Permissions, AFullDiskGivesReport101) {
+  ASSERT_EQ(chmod(board_.dir().c_str(), 0777), 0);
+  options_.file_size_limit = 40000;  // the list needs more
+  RunResult result = Run();
+  EXPECT_EQ(result.exit_code, 101);
+  EXPECT_EQ(result.out, "Runtime error 101 at 0004:0028.\r\n");
+  EXPECT_EQ(result.err, std::string(kBanner) + board_.Path("xfers.pcb") +
+                            ": the disk is full or could not be written\n");
+  EXPECT_EQ(board_.List(), kOldList);
+  EXPECT_TRUE(board_.OnlyFiles(kBoardFiles));
+}
+
+}  // namespace
+}  // namespace e2e
