@@ -184,6 +184,11 @@ class Permissions : public testing::Test {
     if (geteuid() == 0) {
       options_.user = 65534;
       ASSERT_EQ(chmod(board_.dir().c_str(), 0755), 0);
+      // The build tree may sit in a folder nobody cannot enter: run a copy.
+      ASSERT_EQ(chmod(bin_.path().c_str(), 0755), 0);
+      options_.program = bin_.path() + "kvz-xfer";
+      WriteFile(options_.program, ReadFile(BinaryPath()));
+      ASSERT_EQ(chmod(options_.program.c_str(), 0755), 0);
     }
     SetUpBigBoard(board_);
     for (const std::string& name : kBoardFiles) chmod(board_.Path(name).c_str(), 0644);
@@ -191,6 +196,7 @@ class Permissions : public testing::Test {
 
   RunResult Run() { return e2e::Run({board_.dir()}, board_.BoardEnvironment(), options_); }
 
+  TempFolder bin_;
   Board board_;
   RunOptions options_;
 };
