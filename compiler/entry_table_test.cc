@@ -130,13 +130,21 @@ TEST_F(EntryTableTest, AgreesWithTheStraightforwardReadingOnRandomLogs) {
 }
 
 TEST_F(EntryTableTest, ReadsAcrossBufferBoundaries) {
-  // Lines that straddle the reader's 64 KiB blocks, with CR LF pairs split between them.
+  // Lines that straddle the reader's blocks (a power of two from 4 KiB to 1 MiB), with CR LF
+  // pairs and Ctrl-Z split between them.
   std::string log;
-  for (int n = 0; log.size() < 300000; ++n)
+  for (int n = 0; log.size() < 1200000; ++n) {
     log += std::string(static_cast<size_t>(n * 37 % 700), 'q') + "\r\n";
+  }
   for (int count : {1, 2, 50, 100}) Compare(log, count);
-  Compare(std::string(65535, 'a') + "\r\n" + std::string(65536, 'b') + "\r", 3);
-  Compare(std::string(131072, 'c') + "\r\n", 2);
+  for (size_t block = 4096; block <= (1 << 20); block *= 2) {
+    for (size_t shift : {block - 2, block - 1, block, block + 1}) {
+      Compare(std::string(shift, 'a') + "\r\n" + std::string(block, 'b') + "\r", 3);
+      Compare(std::string(shift, 'c') + "\r\n\r\n", 2);
+      Compare(std::string(shift, 'd') + "\x1a\r\n", 2);
+      Compare(std::string(shift, 'e') + "\r\n\n" + std::string(block, 'f') + "\r\n", 2);
+    }
+  }
 }
 
 }  // namespace

@@ -61,7 +61,6 @@ void ReplaceWithFixedText(String255& line, const BoundedString<10>& macro, const
 
 void ExpandLine(String255& line, const EntryTable& table, const DirectionLabels& labels,
                 MacroCounters& counters) {
-  static const Entry kNoEntry;
   for (int macro = 0; macro < kMacroCount; ++macro) {
     long& counter = counters.next[macro];
     const BoundedString<10>& name = MacroTable[macro];
@@ -73,7 +72,7 @@ void ExpandLine(String255& line, const EntryTable& table, const DirectionLabels&
     }
     // Every later occurrence takes an empty entry; the counter's value no longer matters.
     if (counter > table.loaded) {
-      ReplaceWithFixedText(line, name, Replacement(macro, kNoEntry, labels));
+      ReplaceWithFixedText(line, name, Replacement(macro, EntryAt(table, counter), labels));
     }
   }
 }

@@ -14,7 +14,7 @@ class BoundedString {
  public:
   static constexpr int kCapacity = N;
 
-  BoundedString() = default;
+  BoundedString() {}  // NOLINT: the bytes past the length stay unset on purpose
 
   /// Takes the bytes of a NUL-terminated literal, cut at the capacity.
   BoundedString(const char* text) { Assign(text); }  // NOLINT: implicit on purpose
@@ -34,8 +34,14 @@ class BoundedString {
     return *this;
   }
 
-  BoundedString(const BoundedString&) = default;
-  BoundedString& operator=(const BoundedString&) = default;
+  // Copies only the bytes in use.
+  BoundedString(const BoundedString& other) { *this = other; }
+  BoundedString& operator=(const BoundedString& other) {
+    length_ = other.length_;
+    truncated_ = other.truncated_;
+    if (length_ > 0) std::memcpy(chars_, other.chars_, length_);
+    return *this;
+  }
 
   /// The number of bytes held.
   int Length() const { return length_; }
@@ -82,7 +88,7 @@ class BoundedString {
  private:
   uint8_t length_ = 0;
   bool truncated_ = false;
-  uint8_t chars_[N] = {};
+  uint8_t chars_[N];  // only the first length_ bytes are ever read
 };
 
 /// The widest string: joins, messages, lines and settings use it.
@@ -132,9 +138,15 @@ String255 Copy(const BoundedString<N>& s, int index, int count) {
 template <int N, int M>
 int Pos(const BoundedString<N>& sub, const BoundedString<M>& s) {
   int n = sub.Length();
-  if (n == 0) return 0;
-  for (int start = 0; start + n <= s.Length(); ++start) {
-    if (std::memcmp(s.Bytes() + start, sub.Bytes(), n) == 0) return start + 1;
+  if (n == 0 || n > s.Length()) return 0;
+  const uint8_t* begin = s.Bytes();
+  const uint8_t* last = begin + (s.Length() - n);  // the last place a match can start
+  for (const uint8_t* at = begin; at <= last; ++at) {
+    at =
+        static_cast<const uint8_t*>(std::memchr(at, sub.At(1), static_cast<size_t>(last - at) + 1));
+    if (at == nullptr) return 0;
+    if (std::memcmp(at, sub.Bytes(), static_cast<size_t>(n)) == 0)
+      return static_cast<int>(at - begin) + 1;
   }
   return 0;
 }

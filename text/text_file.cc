@@ -1,5 +1,6 @@
 #include "text/text_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -81,7 +82,10 @@ int TextFile::OpenRead(const String255& name) {
     return error;
   }
   mode_ = Mode::kReading;
-  SeekTo(0);
+  buffer_offset_ = 0;
+  position_ = 0;
+  filled_ = 0;
+  end_of_file_ = false;
   return 0;
 }
 
@@ -219,28 +223,38 @@ int TextFile::Close() {
 }
 
 void TextFile::SeekTo(uint64_t offset) {
+  // Bytes already in the buffer are not read again.
+  if (offset >= buffer_offset_ && offset <= buffer_offset_ + filled_) {
+    position_ = static_cast<size_t>(offset - buffer_offset_);
+  } else {
+    buffer_offset_ = offset;
+    position_ = 0;
+    filled_ = 0;
+  }
+  end_of_file_ = false;
+}
+
+int TextFile::LoadBlock(uint64_t offset, size_t count) {
   buffer_offset_ = offset;
   position_ = 0;
   filled_ = 0;
-  end_of_file_ = false;
+  return host::ReadBytesAt(handle_, offset, buffer_, count, &filled_);
 }
 
 int TextFile::FindTextEnd(uint64_t* text_end) {
   *text_end = size_;
-  for (uint64_t offset = 0; offset < size_;) {
-    size_t got = 0;
-    int error = host::ReadBytesAt(handle_, offset, buffer_, kBufferSize, &got);
+  for (uint64_t offset = 0; offset < size_; offset += filled_) {
+    int error = LoadBlock(offset, kBufferSize);
     if (error != 0) return error;
-    if (got == 0) {
+    if (filled_ == 0) {
       *text_end = offset;  // the file shrank while we read it
       return 0;
     }
-    const void* stop = std::memchr(buffer_, kEndOfText, got);
+    const void* stop = std::memchr(buffer_, kEndOfText, filled_);
     if (stop != nullptr) {
       *text_end = offset + static_cast<size_t>(static_cast<const uint8_t*>(stop) - buffer_);
       return 0;
     }
-    offset += got;
   }
   return 0;
 }
@@ -253,14 +267,18 @@ int TextFile::FindStartOfLastLines(int count, uint64_t text_end, uint64_t* start
   uint8_t after_high = 0;  // the byte at `high`, when high < text_end
   while (high > 0) {
     uint64_t low = high > kBufferSize ? high - kBufferSize : 0;
-    size_t got = 0;
-    int error = host::ReadBytesAt(handle_, low, buffer_, static_cast<size_t>(high - low), &got);
-    if (error != 0) return error;
-    if (got != high - low) return host::kDiskReadError;  // the file shrank while we read it
-    for (size_t i = got; i-- > 0;) {
-      if (buffer_[i] != kCarriageReturn) continue;
+    bool buffered = high <= buffer_offset_ + filled_ && high > buffer_offset_;
+    if (buffered) low = std::max(low, buffer_offset_);
+    if (!buffered) {
+      int error = LoadBlock(low, static_cast<size_t>(high - low));
+      if (error != 0) return error;
+      if (filled_ != high - low) return host::kDiskReadError;  // the file shrank meanwhile
+    }
+    const uint8_t* block = buffer_ + (low - buffer_offset_);
+    for (size_t i = static_cast<size_t>(high - low); i-- > 0;) {
+      if (block[i] != kCarriageReturn) continue;
       uint64_t at = low + i;
-      uint8_t next = i + 1 < got ? buffer_[i + 1] : after_high;
+      uint8_t next = at + 1 < high ? block[i + 1] : after_high;
       uint64_t line_start = at + 1 + (at + 1 < text_end && next == kLineFeed ? 1 : 0);
       if (line_start >= text_end) continue;
       if (++found == count) {
@@ -268,7 +286,7 @@ int TextFile::FindStartOfLastLines(int count, uint64_t text_end, uint64_t* start
         return 0;
       }
     }
-    after_high = buffer_[0];
+    after_high = block[0];
     high = low;
   }
   return 0;

@@ -54,16 +54,16 @@ class TextFile {
 
  private:
   enum class Mode { kClosed, kReading, kWriting };
-  static constexpr size_t kBufferSize = 64 * 1024;
+  static constexpr size_t kBufferSize = 256 * 1024;
 
   int ReadLine(uint8_t* dest, size_t capacity, size_t* stored, bool* dropped);
   int Peek(int* byte);
   int Fill();
   int Flush();
+  int LoadBlock(uint64_t offset, size_t count);
   int FindTextEnd(uint64_t* text_end);
   int FindStartOfLastLines(int count, uint64_t text_end, uint64_t* start);
   void SeekTo(uint64_t offset);
-  void Release();
 
   String255 name_;
   Mode mode_ = Mode::kClosed;
@@ -76,7 +76,7 @@ class TextFile {
   bool end_of_file_ = false;
   char temporary_name_[600] = {};
   char target_name_[256] = {};
-  uint8_t buffer_[kBufferSize];
+  alignas(4096) uint8_t buffer_[kBufferSize];  // page-aligned: the kernel copies into it fastest
 };
 
 /// Ends the run through `IoStop` when `error` is not 0, naming `file`.

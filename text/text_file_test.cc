@@ -171,6 +171,23 @@ TEST_F(TextFileTest, ReadInteger) {
   }
 }
 
+TEST_F(TextFileTest, OneTextFileReadsSeveralFilesInTurn) {
+  std::ofstream(dir_ + "a", std::ios::binary) << "first file\r\n";
+  std::ofstream(dir_ + "b", std::ios::binary) << "second\r\n";
+  auto file = std::make_unique<TextFile>();
+  String255 line;
+  ASSERT_EQ(file->OpenRead(Name("a")), 0);
+  ASSERT_EQ(file->ReadLineInto(line), 0);
+  ASSERT_EQ(file->OpenRead(Name("b")), 0);  // closes "a" first
+  ASSERT_EQ(file->ReadLineInto(line), 0);
+  EXPECT_TRUE(line == String255("second"));
+  ASSERT_EQ(file->Close(), 0);
+  ASSERT_EQ(file->OpenRead(Name("a")), 0);
+  ASSERT_EQ(file->SeekToLastLines(1), 0);
+  ASSERT_EQ(file->ReadLineInto(line), 0);
+  EXPECT_TRUE(line == String255("first file"));
+}
+
 TEST_F(TextFileTest, WritesCrLfLinesAndCommitsOnClose) {
   auto file = std::make_unique<TextFile>();
   ASSERT_EQ(file->OpenWrite(Name("out.pcb")), 0);

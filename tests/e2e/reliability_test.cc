@@ -222,7 +222,10 @@ TEST_F(Permissions, AnUnwritableBaseDirGivesReport005) {
 
 TEST_F(Permissions, AFullDiskGivesReport101) {
   ASSERT_EQ(chmod(board_.dir().c_str(), 0777), 0);
-  options_.file_size_limit = 40000;  // the list needs more
+  std::string rows;
+  for (int i = 0; i < 20000; ++i) rows += "%DIR% %USER% %FILE% a row of a long list\r\n";
+  board_.SetTemplate(rows);
+  options_.file_size_limit = 40000;  // the list needs more than its write buffer holds
   RunResult result = Run();
   EXPECT_EQ(result.exit_code, 101);
   EXPECT_EQ(result.out, "Runtime error 101 at 0004:0028.\r\n");
