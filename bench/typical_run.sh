@@ -24,7 +24,7 @@ export PCBDAT="$work/PCBOARD.DAT"
 valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$binary" "$work/" 2>"$work/valgrind.log"
 total=$(callgrind_annotate "$work/callgrind.out" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }')
 main=$(callgrind_annotate --inclusive=yes "$work/callgrind.out" 2>/dev/null |
-  awk '/RunProgram/ { gsub(",", "", $1); print $1; exit }')
+  awk '/RunProgram/ && !done { gsub(",", "", $1); print $1; done = 1 }')
 echo "instructions, whole process: $total"
 echo "instructions, the program's own run (RunProgram and below): $main"
 if [ -n "$faulty" ]; then

@@ -117,7 +117,10 @@ int TextFile::Fill() {
   int error = Seekable()
                   ? host::ReadBytesAt(handle_, buffer_offset_, buffer_, kBufferSize, &filled_)
                   : host::ReadBytes(handle_, buffer_, kBufferSize, &filled_);
-  if (error == 0 && filled_ == 0) end_of_file_ = true;
+  // A regular file's size is known: a block that reaches it needs no read to find the end.
+  if (error == 0 && (filled_ == 0 || (Seekable() && buffer_offset_ + filled_ >= size_))) {
+    end_of_file_ = true;
+  }
   return error;
 }
 
