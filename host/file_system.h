@@ -14,6 +14,13 @@ using FileHandle = int;
 /// What kind of thing an open handle refers to.
 enum class FileKind { kRegular, kDirectory, kStream };
 
+/// The longest host name the program builds.
+constexpr size_t kMaxHostName = 4096;
+
+/// Turns a name as the program was given it into the host's name for the same file; on
+/// POSIX hosts this reads DOS-style names (drive, backslashes, any case).
+int ResolveName(const char* name, char* host_name, size_t size);
+
 /// Opens an existing file for reading only.
 int OpenForReading(const char* name, FileHandle* handle);
 /// Creates a new file for writing; fails when the name exists already.

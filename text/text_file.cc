@@ -14,14 +14,17 @@ constexpr uint8_t kEndOfText = 26;  // Ctrl-Z
 constexpr size_t kMaxTokenLength = 32;
 constexpr int kTemporaryNameAttempts = 100;
 
-// A name that was cut, or that holds a NUL byte, would open some other file: such a
-// name cannot be found.
-bool ToHostName(const String255& name, char (&host_name)[256]) {
+// The host's name for a file name as the program has it. A name that was cut, or that
+// holds a NUL byte, would open some other file: such a name cannot be found.
+int ToHostName(const String255& name, char (&host_name)[host::kMaxHostName]) {
   size_t length = static_cast<size_t>(name.Length());
-  if (name.Truncated() || std::memchr(name.Bytes(), 0, length) != nullptr) return false;
-  std::memcpy(host_name, name.Bytes(), length);
-  host_name[length] = '\0';
-  return true;
+  if (name.Truncated() || std::memchr(name.Bytes(), 0, length) != nullptr) {
+    return host::kFileNotFound;
+  }
+  char given[256];
+  std::memcpy(given, name.Bytes(), length);
+  given[length] = '\0';
+  return host::ResolveName(given, host_name, sizeof host_name);
 }
 
 // The first byte that ends a stretch of line text: a CR or a Ctrl-Z.
@@ -71,9 +74,9 @@ bool ParseIntegerToken(const uint8_t* token, size_t length, int16_t* value) {
 int TextFile::OpenRead(const String255& name) {
   if (mode_ != Mode::kClosed) Close();
   name_ = name;
-  char host_name[256];
-  if (!ToHostName(name, host_name)) return host::kFileNotFound;
-  int error = host::OpenForReading(host_name, &handle_);
+  char host_name[host::kMaxHostName];
+  int error = ToHostName(name, host_name);
+  if (error == 0) error = host::OpenForReading(host_name, &handle_);
   if (error != 0) return error;
   error = host::Describe(handle_, &kind_, &size_);
   if (error == 0 && kind_ == host::FileKind::kDirectory) error = host::kAccessDenied;
@@ -92,13 +95,17 @@ int TextFile::OpenRead(const String255& name) {
 int TextFile::OpenWrite(const String255& name) {
   if (mode_ != Mode::kClosed) Close();
   name_ = name;
-  if (!ToHostName(name, target_name_)) return host::kFileNotFound;
+  int error = ToHostName(name, target_name_);
+  if (error != 0) return error;
   // A name of our own beside the target, created exclusively, so that nodes running at
   // the same time never write into each other's file.
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    std::snprintf(temporary_name_, sizeof temporary_name_, "%s.%lu-%d.tmp", target_name_,
-                  host::ProcessId(), attempt);
-    int error = host::CreateExclusive(temporary_name_, &handle_);
+    int length = std::snprintf(temporary_name_, sizeof temporary_name_, "%s.%lu-%d.tmp",
+                               target_name_, host::ProcessId(), attempt);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof temporary_name_) {
+      return host::kPathNotFound;
+    }
+    error = host::CreateExclusive(temporary_name_, &handle_);
     if (error < 0) continue;  // the name is taken
     if (error != 0) return error;
     host::RegisterTemporaryFile(temporary_name_);

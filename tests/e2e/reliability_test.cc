@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -44,11 +44,11 @@ std::vector<std::string> FileCalls(const Board& board) {
   RunResult result = e2e::Run({board.dir()}, logging, Faulty());
   EXPECT_EQ(result.exit_code, 0);
   std::vector<std::string> calls;
-  std::regex line("fault-call ([0-9]+) ([a-z]+)");
   std::istringstream err(result.err);
   for (std::string text; std::getline(err, text);) {
-    std::smatch match;
-    if (std::regex_match(text, match, line)) calls.push_back(match[2]);
+    std::istringstream words(text);
+    std::string tag, number, call;
+    if (words >> tag >> number >> call && tag == "fault-call") calls.push_back(call);
   }
   return calls;
 }
@@ -61,7 +61,6 @@ TEST(FaultInjection, EveryFileCallThatFailsEndsCleanly) {
   std::set<std::string> kinds(calls.begin(), calls.end());
   EXPECT_EQ(kinds, (std::set<std::string>{"open", "fstat", "pread", "create", "write", "close",
                                           "rename"}));
-  std::regex report("Runtime error ([0-9]{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
   int opens = 0;
   for (size_t n = 1; n <= calls.size() + 1; ++n) {
     board.SetOldList(kOldList);
@@ -89,10 +88,15 @@ TEST(FaultInjection, EveryFileCallThatFailsEndsCleanly) {
     std::map<std::string, int> expected_number = {{"open", 5},    {"create", 5},  {"rename", 5},
                                                   {"read", 100},  {"pread", 100}, {"fstat", 100},
                                                   {"write", 101}, {"close", 101}};
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(result.out, match, report)) << result.out;
-    EXPECT_EQ(std::stoi(match[1]), result.exit_code);
     EXPECT_EQ(result.exit_code, expected_number[call]);
+    // One report line: "Runtime error NNN at SSSS:OOOO." and CR LF.
+    char number[4];
+    std::snprintf(number, sizeof number, "%03d", result.exit_code);
+    ASSERT_EQ(result.out.size(), 33u) << result.out;
+    EXPECT_EQ(result.out.substr(0, 18), std::string("Runtime error ") + number + " ");
+    EXPECT_EQ(result.out.find_first_not_of("0123456789ABCDEF:", 21), 30u) << result.out;
+    EXPECT_EQ(result.out.substr(20, 1) + result.out.substr(25, 1) + result.out.substr(30),
+              " :.\r\n");
   }
 }
 
