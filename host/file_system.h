@@ -36,7 +36,7 @@ int Describe(FileHandle handle, FileKind* kind, uint64_t* size);
 /// Closes a handle.
 int CloseFile(FileHandle handle);
 /// Moves `from` over `to` in one step, replacing `to` if it exists.
-int ReplaceFile(const char* from, const char* to);
+int RenameOver(const char* from, const char* to);
 /// Deletes a file; used only to clean up, so failures are ignored.
 void RemoveFile(const char* name);
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "host/error_numbers.h"
+#include "host/fault_hook.h"
 #include "host/file_system.h"
 
 namespace host {
@@ -60,29 +61,9 @@ int MapOpenError(int error, const char* name, Side side) {
   return kFileNotFound;
 }
 
-#ifdef KVZ_FAULT_INJECTION
-// Test builds only: KVZ_FAULT_AT=N makes the Nth file call fail with the errno the call
-// would realistically see (KVZ_FAULT_ERRNO overrides it); KVZ_FAULT_LOG=1 lists the calls.
-long fault_calls = 0;
-
-bool FaultHere(const char* call, int realistic_errno) {
-  ++fault_calls;
-  const char* log = getenv("KVZ_FAULT_LOG");
-  if (log != nullptr && *log != '\0') {
-    char line[64];
-    int n = snprintf(line, sizeof line, "fault-call %ld %s\n", fault_calls, call);
-    if (n > 0) (void)!write(2, line, static_cast<size_t>(n));
-  }
-  const char* at = getenv("KVZ_FAULT_AT");
-  if (at == nullptr || atol(at) != fault_calls) return false;
-  const char* forced = getenv("KVZ_FAULT_ERRNO");
-  errno = (forced != nullptr && *forced != '\0') ? atoi(forced) : realistic_errno;
-  return true;
-}
-#define KVZ_FAULT(call, realistic_errno) FaultHere(call, realistic_errno)
-#else
-#define KVZ_FAULT(call, realistic_errno) false
-#endif
+// Makes a call fail when the test build's fault hook says so, with a realistic errno.
+#define KVZ_FAULT(call, realistic_errno) \
+  (FaultHere(call) ? (errno = FaultError(realistic_errno), true) : false)
 
 char temporary_name[4096];
 volatile sig_atomic_t temporary_registered = 0;
@@ -164,7 +145,7 @@ int CloseFile(FileHandle handle) {
   return 0;
 }
 
-int ReplaceFile(const char* from, const char* to) {
+int RenameOver(const char* from, const char* to) {
   if (KVZ_FAULT("rename", EACCES)) return MapError(errno, Side::kWriting);
   if (rename(from, to) != 0) return MapError(errno, Side::kWriting);
   return 0;

@@ -223,7 +223,7 @@ int TextFile::Close() {
   int error = Flush();
   int close_error = host::CloseFile(handle_);
   if (error == 0) error = close_error;
-  if (error == 0) error = host::ReplaceFile(temporary_name_, target_name_);
+  if (error == 0) error = host::RenameOver(temporary_name_, target_name_);
   if (error != 0) {
     host::RemoveTemporaryFile();
     return error;

@@ -34,6 +34,7 @@ TEST(Banner, NoEscapeBytesWhenTheScreenIsNoTerminal) {
 }
 
 TEST(Banner, ColoursOnATerminal) {
+  SKIP_FOR_WINDOWS_BUILD("a pseudo-terminal");
   RunResult result = RunOnTerminal({"/nonexistent/"}, {"TERM=xterm"});
   EXPECT_EQ(result.exit_code, 10);
   // The terminal turns each LF into CR LF on its way to the screen.
@@ -48,6 +49,7 @@ TEST(Banner, ColoursOnATerminal) {
 }
 
 TEST(Banner, NoColourOnATerminalWhenAskedNotTo) {
+  SKIP_FOR_WINDOWS_BUILD("a pseudo-terminal");
   for (const char* variable : {"NO_COLOR=1", "TERM=dumb"}) {
     RunResult result = RunOnTerminal({"/nonexistent/"}, {variable});
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << variable;

@@ -12,6 +12,7 @@ namespace {
 class DosBoard : public testing::Test {
  protected:
   void SetUp() override {
+    SKIP_FOR_WINDOWS_BUILD("DOS names on a POSIX host; Windows reads them itself");
     std::filesystem::create_directories(drive_.path() + "PCB/MAIN");
     std::filesystem::create_directories(drive_.path() + "PPE/KVZ");
     std::string dat;

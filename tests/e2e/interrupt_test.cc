@@ -27,6 +27,7 @@ bool TemporaryFileAppears(const std::string& dir) {
 // The template is a pipe the test holds open, so the run waits in the middle of writing the
 // list when Ctrl-C comes.
 TEST(Interrupt, CtrlCWhileWritingEndsWith255AndKeepsTheOldList) {
+  SKIP_FOR_WINDOWS_BUILD("signals and named pipes");
   Board board;
   board.SetLogPathLine(board.Path("DOWNLOAD.TXT"));
   board.SetConfig("3\r\nD\r\nU\r\n");
@@ -52,6 +53,7 @@ TEST(Interrupt, CtrlCWhileWritingEndsWith255AndKeepsTheOldList) {
 
 // The log is a pipe the test holds open: the run waits while it reads the log.
 TEST(Interrupt, CtrlCWhileReadingTheLogEndsWith255) {
+  SKIP_FOR_WINDOWS_BUILD("signals and named pipes");
   Board board;
   board.SetLogPathLine(board.Path("DOWNLOAD.TXT"));
   board.SetConfig("3\r\nD\r\nU\r\n");
@@ -75,6 +77,7 @@ TEST(Interrupt, CtrlCWhileReadingTheLogEndsWith255) {
 }
 
 TEST(Interrupt, ALogPipeIsReadToItsEnd) {
+  SKIP_FOR_WINDOWS_BUILD("named pipes");
   Board board;
   board.SetLogPathLine(board.Path("DOWNLOAD.TXT"));
   board.SetConfig("2\r\nD\r\nU\r\n");

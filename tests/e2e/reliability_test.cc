@@ -22,7 +22,7 @@ const char kOldList[] = "the list of the previous run\r\n";
 
 RunOptions Faulty() {
   RunOptions options;
-  options.program = KVZ_FAULTY_BINARY;
+  options.program = FaultyBinaryPath();
   return options;
 }
 
@@ -101,6 +101,7 @@ TEST(FaultInjection, EveryFileCallThatFailsEndsCleanly) {
 }
 
 TEST(FaultInjection, HostErrorsMapOntoTheProgramsNumbers) {
+  SKIP_FOR_WINDOWS_BUILD("the cases are errno values");
   struct Case {
     int host_error;
     int number;
@@ -185,6 +186,7 @@ TEST(Nodes, FiftyRunsAtOnceLeaveOneCompleteList) {
 class Permissions : public testing::Test {
  protected:
   void SetUp() override {
+    SKIP_FOR_WINDOWS_BUILD("users, modes and file-size limits");
     if (geteuid() == 0) {
       options_.user = 65534;
       ASSERT_EQ(chmod(board_.dir().c_str(), 0755), 0);

@@ -26,11 +26,41 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
+std::string Variable(const char* name, const char* fallback = "") {
+  const char* value = getenv(name);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+// The run's own variables, PATH, and what a runner such as wine needs for itself.
 std::vector<std::string> FullEnvironment(const Environment& environment) {
   std::vector<std::string> full = environment;
-  const char* path = getenv("PATH");
-  full.push_back(std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin"));
+  full.push_back("PATH=" + Variable("PATH", "/usr/bin:/bin"));
+  if (Variable("KVZ_RUNNER").empty()) return full;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string variable = *entry;
+    if (variable.rfind("WINE", 0) == 0 || variable.rfind("HOME=", 0) == 0) full.push_back(variable);
+  }
   return full;
+}
+
+// The command line: the runner first, when there is one.
+std::vector<std::string> CommandFor(const std::string& program,
+                                    const std::vector<std::string>& arguments) {
+  std::vector<std::string> command;
+  if (!Variable("KVZ_RUNNER").empty()) command.push_back(Variable("KVZ_RUNNER"));
+  command.push_back(program);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+// A Windows build ends its screen lines in CR LF; the expectations are written with LF.
+void NormaliseScreen(RunResult& result) {
+  if (!TestingWindowsBuild()) return;
+  for (size_t at = result.err.find("\r\n"); at != std::string::npos;
+       at = result.err.find("\r\n", at)) {
+    result.err.erase(at, 1);
+    ++at;
+  }
 }
 
 int DecodeStatus(int status) {
@@ -39,40 +69,58 @@ int DecodeStatus(int status) {
   return -1;
 }
 
-// Reads both pipes to their ends without letting either fill up.
-void Drain(int out_fd, int err_fd, RunResult& result) {
-  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-  std::string* sinks[2] = {&result.out, &result.err};
-  int open_count = 2;
-  while (open_count > 0) {
-    if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[65536];
-      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_count;
-      }
+// Reads what is in a pipe now; false once it is closed.
+bool ReadAvailable(int fd, std::string& sink) {
+  for (;;) {
+    char buffer[65536];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      sink.append(buffer, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
   }
 }
 
+// Reads both pipes while the program runs and what is left once it has ended. Helpers a
+// runner starts (wine's services) may keep the pipes open long after: their end is not
+// waited for.
+int Drain(int pid, int out_fd, int err_fd, RunResult& result) {
+  fcntl(out_fd, F_SETFL, O_NONBLOCK);
+  fcntl(err_fd, F_SETFL, O_NONBLOCK);
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  int status = 0;
+  for (bool ended = false;;) {
+    if (fds[0].fd >= 0 && !ReadAvailable(fds[0].fd, result.out)) fds[0].fd = -1;
+    if (fds[1].fd >= 0 && !ReadAvailable(fds[1].fd, result.err)) fds[1].fd = -1;
+    if (ended) break;
+    if (fds[0].fd < 0 && fds[1].fd < 0) {
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    poll(fds, 2, 20);
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+  }
+  close(out_fd);
+  close(err_fd);
+  return status;
+}
+
 }  // namespace
 
-std::string BinaryPath() {
-  const char* forced = getenv("KVZ_BINARY");
-  return forced != nullptr && *forced != '\0' ? forced : KVZ_BUILT_BINARY;
-}
+std::string BinaryPath() { return Variable("KVZ_BINARY", KVZ_BUILT_BINARY); }
+
+std::string FaultyBinaryPath() { return Variable("KVZ_FAULTY_BINARY", KVZ_FAULTY_BINARY); }
+
+bool TestingWindowsBuild() { return Variable("KVZ_TARGET") == "windows"; }
 
 Started Start(const std::vector<std::string>& arguments, const Environment& environment,
               const RunOptions& options) {
   std::string program = options.program.empty() ? BinaryPath() : options.program;
-  std::vector<std::string> argv_strings = {program};
-  argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> argv_strings = CommandFor(program, arguments);
   std::vector<std::string> env_strings = FullEnvironment(environment);
   std::vector<char*> argv = Pointers(argv_strings);
   std::vector<char*> envp = Pointers(env_strings);
@@ -94,7 +142,7 @@ Started Start(const std::vector<std::string>& arguments, const Environment& envi
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (options.user >= 0 && (setgid(options.user) != 0 || setuid(options.user) != 0)) _exit(126);
-    execve(program.c_str(), argv.data(), envp.data());
+    execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(out_pipe[1]);
@@ -104,11 +152,9 @@ Started Start(const std::vector<std::string>& arguments, const Environment& envi
 
 RunResult Finish(Started& started) {
   RunResult result;
-  Drain(started.out_fd, started.err_fd, result);
-  int status = 0;
-  while (waitpid(started.pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  int status = Drain(started.pid, started.out_fd, started.err_fd, result);
   result.exit_code = DecodeStatus(status);
+  NormaliseScreen(result);
   return result;
 }
 

@@ -24,6 +24,17 @@ struct RunOptions {
 
 /// The program under test: KVZ_BINARY when set, else the one this build made.
 std::string BinaryPath();
+/// The test build with the fault hook: KVZ_FAULTY_BINARY when set, else this build's.
+std::string FaultyBinaryPath();
+
+/// True when the program under test is a Windows build (KVZ_TARGET=windows), run through
+/// the command in KVZ_RUNNER (for example wine).
+bool TestingWindowsBuild();
+
+/// Skips a test of POSIX behaviour (terminals, signals, users, file-size limits) when the
+/// program under test is a Windows build.
+#define SKIP_FOR_WINDOWS_BUILD(why) \
+  if (::e2e::TestingWindowsBuild()) GTEST_SKIP() << "POSIX host only: " << why
 
 /// A started program whose output is still to be collected.
 struct Started {

@@ -222,6 +222,7 @@ TEST(Run, ABadCountStopsWithReport106) {
 }
 
 TEST(Run, AFailedWriteKeepsTheOldListAndLeavesNoTemporaryFile) {
+  SKIP_FOR_WINDOWS_BUILD("a file-size limit");
   Board board;
   SetUpTypicalBoard(board, NumberedLog(1, 20));
   board.SetOldList("old list\r\n");

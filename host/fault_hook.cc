@@ -1,0 +1,35 @@
+#include "host/fault_hook.h"
+
+#ifdef KVZ_FAULT_INJECTION
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace host {
+namespace {
+
+long calls = 0;
+
+bool Set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+bool FaultHere(const char* call) {
+  ++calls;
+  if (Set("KVZ_FAULT_LOG")) {
+    std::fprintf(stderr, "fault-call %ld %s\n", calls, call);
+    std::fflush(stderr);
+  }
+  return Set("KVZ_FAULT_AT") && std::atol(std::getenv("KVZ_FAULT_AT")) == calls;
+}
+
+int FaultError(int realistic) {
+  return Set("KVZ_FAULT_ERRNO") ? std::atoi(std::getenv("KVZ_FAULT_ERRNO")) : realistic;
+}
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,18 @@
+#pragma once
+
+// Test builds only (KVZ_FAULT_INJECTION): KVZ_FAULT_AT=N makes the Nth host file call fail,
+// KVZ_FAULT_ERRNO sets the host error it fails with, and KVZ_FAULT_LOG=1 lists every call
+// on standard error as "fault-call N name". In other builds the hook is compiled out.
+namespace host {
+
+#ifdef KVZ_FAULT_INJECTION
+/// Counts a file call; true when this is the one that must fail.
+bool FaultHere(const char* call);
+/// The host error a failing call reports: KVZ_FAULT_ERRNO, or the realistic one.
+int FaultError(int realistic);
+#else
+inline bool FaultHere(const char*) { return false; }
+inline int FaultError(int realistic) { return realistic; }
+#endif
+
+}  // namespace host

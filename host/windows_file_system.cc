@@ -1,0 +1,184 @@
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/error_numbers.h"
+#include "host/fault_hook.h"
+#include "host/file_system.h"
+
+namespace host {
+namespace {
+
+enum class Side { kReading, kWriting };
+
+constexpr int kRenameAttempts = 100;
+
+int MapError(DWORD error, Side side) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+      return kFileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return kPathNotFound;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return kTooManyOpenFiles;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return kAccessDenied;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return kDiskWriteError;
+    default:
+      return side == Side::kReading ? kDiskReadError : kDiskWriteError;
+  }
+}
+
+// Makes a call fail when the test build's fault hook says so, with a realistic error.
+bool Fault(const char* call, DWORD realistic) {
+  if (!FaultHere(call)) return false;
+  SetLastError(static_cast<DWORD>(FaultError(static_cast<int>(realistic))));
+  return true;
+}
+
+HANDLE ToHandle(FileHandle handle) {
+  return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle));
+}
+FileHandle FromHandle(HANDLE handle) {
+  return static_cast<FileHandle>(reinterpret_cast<intptr_t>(handle));
+}
+
+char temporary_name[kMaxHostName];
+volatile LONG temporary_registered = 0;
+
+}  // namespace
+
+int ResolveName(const char* name, char* host_name, size_t size) {
+  // Windows reads DOS names itself: drives, backslashes and any case.
+  size_t length = std::strlen(name);
+  if (length >= size) return kPathNotFound;
+  std::memcpy(host_name, name, length + 1);
+  return 0;
+}
+
+int OpenForReading(const char* name, FileHandle* handle) {
+  if (Fault("open", ERROR_ACCESS_DENIED)) return MapError(GetLastError(), Side::kReading);
+  HANDLE opened =
+      CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return MapError(GetLastError(), Side::kReading);
+  *handle = FromHandle(opened);
+  return 0;
+}
+
+int CreateExclusive(const char* name, FileHandle* handle) {
+  if (Fault("create", ERROR_ACCESS_DENIED)) return MapError(GetLastError(), Side::kWriting);
+  // Shared for deletion, so that Ctrl-C can remove it while it is still open.
+  HANDLE created = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (created == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
+               ? -1
+               : MapError(error, Side::kWriting);
+  }
+  *handle = FromHandle(created);
+  return 0;
+}
+
+int ReadBytes(FileHandle handle, uint8_t* buffer, size_t count, size_t* got) {
+  if (Fault("read", ERROR_READ_FAULT)) return MapError(GetLastError(), Side::kReading);
+  DWORD read = 0;
+  if (!ReadFile(ToHandle(handle), buffer, static_cast<DWORD>(count), &read, nullptr)) {
+    DWORD error = GetLastError();
+    if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF)
+      return MapError(error, Side::kReading);
+  }
+  *got = read;
+  return 0;
+}
+
+int ReadBytesAt(FileHandle handle, uint64_t offset, uint8_t* buffer, size_t count, size_t* got) {
+  if (Fault("pread", ERROR_READ_FAULT)) return MapError(GetLastError(), Side::kReading);
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD read = 0;
+  if (!ReadFile(ToHandle(handle), buffer, static_cast<DWORD>(count), &read, &at)) {
+    DWORD error = GetLastError();
+    if (error != ERROR_HANDLE_EOF) return MapError(error, Side::kReading);
+  }
+  *got = read;
+  return 0;
+}
+
+int WriteBytes(FileHandle handle, const uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    if (Fault("write", ERROR_DISK_FULL)) return MapError(GetLastError(), Side::kWriting);
+    DWORD written = 0;
+    if (!WriteFile(ToHandle(handle), bytes, static_cast<DWORD>(count), &written, nullptr)) {
+      return MapError(GetLastError(), Side::kWriting);
+    }
+    if (written == 0) return kDiskWriteError;
+    bytes += written;
+    count -= written;
+  }
+  return 0;
+}
+
+int Describe(FileHandle handle, FileKind* kind, uint64_t* size) {
+  if (Fault("fstat", ERROR_READ_FAULT)) return MapError(GetLastError(), Side::kReading);
+  *size = 0;
+  *kind = FileKind::kStream;
+  if (GetFileType(ToHandle(handle)) != FILE_TYPE_DISK) return 0;
+  LARGE_INTEGER length;
+  if (!GetFileSizeEx(ToHandle(handle), &length)) return MapError(GetLastError(), Side::kReading);
+  *kind = FileKind::kRegular;
+  *size = static_cast<uint64_t>(length.QuadPart);
+  return 0;
+}
+
+int CloseFile(FileHandle handle) {
+  if (Fault("close", ERROR_WRITE_FAULT)) {
+    CloseHandle(ToHandle(handle));
+    return MapError(GetLastError(), Side::kWriting);
+  }
+  return CloseHandle(ToHandle(handle)) ? 0 : MapError(GetLastError(), Side::kWriting);
+}
+
+int RenameOver(const char* from, const char* to) {
+  if (Fault("rename", ERROR_ACCESS_DENIED)) return MapError(GetLastError(), Side::kWriting);
+  // While another node replaces the same list, Windows refuses for a moment: try again
+  // for about a second, as that lasts only as long as the other move.
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    DWORD error = GetLastError();
+    bool busy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+    if (!busy || attempt == kRenameAttempts) return MapError(error, Side::kWriting);
+    Sleep(10);
+  }
+}
+
+void RemoveFile(const char* name) { DeleteFileA(name); }
+
+void RegisterTemporaryFile(const char* name) {
+  InterlockedExchange(&temporary_registered, 0);
+  std::strncpy(temporary_name, name, sizeof temporary_name - 1);
+  InterlockedExchange(&temporary_registered, 1);
+}
+
+void ForgetTemporaryFile() { InterlockedExchange(&temporary_registered, 0); }
+
+void RemoveTemporaryFile() {
+  if (InterlockedExchange(&temporary_registered, 0) != 0) DeleteFileA(temporary_name);
+}
+
+unsigned long ProcessId() { return GetCurrentProcessId(); }
+
+}  // namespace host
