@@ -10,6 +10,7 @@
 #include <string>
 
 #include "settings/settings.h"
+#include "tests/temp_folder.h"
 #include "text/text_file.h"
 
 namespace {
@@ -69,15 +70,6 @@ void ReferenceLoad(const String255& path, int entry_count, EntryTable& table) {
 
 class EntryTableTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvz-log-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    path_ = pattern + "/DOWNLOAD.TXT";
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(std::filesystem::path(path_).parent_path());
-  }
-
   void Compare(const std::string& log, int entry_count) {
     std::ofstream(path_, std::ios::binary | std::ios::trunc) << log;
     run_settings.LogPath = String255(path_.c_str());
@@ -93,7 +85,8 @@ class EntryTableTest : public testing::Test {
     }
   }
 
-  std::string path_;
+  TempFolder folder_;
+  const std::string path_ = folder_.path() + "DOWNLOAD.TXT";
 };
 
 TEST_F(EntryTableTest, NewestLinesOldestFirst) {

@@ -8,15 +8,13 @@
 
 #include "host/error_numbers.h"
 #include "host/file_system.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
 class DosNames : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvz-drive-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     for (const char* folder : {"/PCB", "/PCB/MAIN", "/ppe", "/ppe/kvz", "/Both", "/both"}) {
       std::filesystem::create_directory(root_ + folder);
     }
@@ -28,7 +26,6 @@ class DosNames : public testing::Test {
     setenv("KVZ_DRIVE_C", root_.c_str(), 1);
     unsetenv("KVZ_DRIVE_D");
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
   std::string Resolve(const std::string& name, int expected_error = 0) {
     char host_name[host::kMaxHostName];
@@ -36,7 +33,9 @@ class DosNames : public testing::Test {
     return expected_error == 0 ? std::string(host_name) : "";
   }
 
-  std::string root_;
+  TempFolder folder_;
+  // The drive's folder, without the trailing slash.
+  const std::string root_ = folder_.path().substr(0, folder_.path().size() - 1);
 };
 
 TEST_F(DosNames, Translation) {

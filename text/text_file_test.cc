@@ -10,18 +10,12 @@
 #include <vector>
 
 #include "host/error_numbers.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
 class TextFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvz-text-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // Writes `bytes` to a file and opens it for reading.
   std::unique_ptr<TextFile> OpenWith(const std::string& bytes) {
     std::ofstream(dir_ + "in.txt", std::ios::binary) << bytes;
@@ -47,7 +41,8 @@ class TextFileTest : public testing::Test {
     return lines;
   }
 
-  std::string dir_;
+  TempFolder folder_;
+  const std::string& dir_ = folder_.path();
 };
 
 using Lines = std::vector<std::string>;

@@ -24,73 +24,70 @@ bool TemporaryFileAppears(const std::string& dir) {
   return false;
 }
 
-// The template is a pipe the test holds open, so the run waits in the middle of writing the
-// list when Ctrl-C comes.
-TEST(Interrupt, CtrlCWhileWritingEndsWith255AndKeepsTheOldList) {
-  SKIP_FOR_WINDOWS_BUILD("signals and named pipes");
-  Board board;
-  board.SetLogPathLine(board.Path("DOWNLOAD.TXT"));
-  board.SetConfig("3\r\nD\r\nU\r\n");
-  board.SetLog(NumberedLog(1, 5));
-  board.SetOldList("old list\r\n");
-  ASSERT_EQ(mkfifo(board.Path("kvz-xfer.pcb").c_str(), 0600), 0);
-  Started started = Start({board.dir()}, board.BoardEnvironment());
-  int writer = open(board.Path("kvz-xfer.pcb").c_str(), O_WRONLY);
-  ASSERT_GE(writer, 0);
-  const char kRows[] = "%USER%\r\n%USER%\r\n";
-  ASSERT_EQ(write(writer, kRows, sizeof kRows - 1), static_cast<ssize_t>(sizeof kRows - 1));
-  ASSERT_TRUE(TemporaryFileAppears(board.dir()));
-  kill(started.pid, SIGINT);
-  RunResult result = Finish(started);
-  close(writer);
-  EXPECT_EQ(result.exit_code, 255);
-  EXPECT_EQ(result.err, std::string(kBanner) + "^C\n");
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(board.List(), "old list\r\n");
-  EXPECT_TRUE(board.OnlyFiles(
-      {"PCBOARD.DAT", "KVZ-XFER.CFG", "DOWNLOAD.TXT", "kvz-xfer.pcb", "xfers.pcb"}));
+// A board one of whose files is a named pipe that the test writes into and holds open, so
+// that the run waits on it.
+class PipeBoard : public testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_FOR_WINDOWS_BUILD("signals and named pipes");
+    board_.SetLogPathLine(board_.Path("DOWNLOAD.TXT"));
+    board_.SetConfig("3\r\nD\r\nU\r\n");
+    board_.SetOldList("old list\r\n");
+  }
+  void TearDown() override {
+    if (writer_ >= 0) close(writer_);
+  }
+
+  // Makes `name` a pipe, starts the run and gives it `bytes` through the pipe.
+  void StartFeeding(const std::string& name, const std::string& bytes) {
+    ASSERT_EQ(mkfifo(board_.Path(name).c_str(), 0600), 0);
+    started_ = Start({board_.dir()}, board_.BoardEnvironment());
+    writer_ = open(board_.Path(name).c_str(), O_WRONLY);
+    ASSERT_GE(writer_, 0);
+    ASSERT_EQ(write(writer_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  void ExpectInterruptedCleanly() {
+    kill(started_.pid, SIGINT);
+    RunResult result = Finish(started_);
+    EXPECT_EQ(result.exit_code, 255);
+    EXPECT_EQ(result.err, std::string(kBanner) + "^C\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(board_.List(), "old list\r\n");
+    EXPECT_TRUE(board_.OnlyFiles(
+        {"PCBOARD.DAT", "KVZ-XFER.CFG", "DOWNLOAD.TXT", "kvz-xfer.pcb", "xfers.pcb"}));
+  }
+
+  Board board_;
+  Started started_;
+  int writer_ = -1;
+};
+
+// The template is the pipe: the run waits in the middle of writing the list.
+TEST_F(PipeBoard, CtrlCWhileWritingEndsWith255AndKeepsTheOldList) {
+  board_.SetLog(NumberedLog(1, 5));
+  StartFeeding("kvz-xfer.pcb", "%USER%\r\n%USER%\r\n");
+  ASSERT_TRUE(TemporaryFileAppears(board_.dir()));
+  ExpectInterruptedCleanly();
 }
 
-// The log is a pipe the test holds open: the run waits while it reads the log.
-TEST(Interrupt, CtrlCWhileReadingTheLogEndsWith255) {
-  SKIP_FOR_WINDOWS_BUILD("signals and named pipes");
-  Board board;
-  board.SetLogPathLine(board.Path("DOWNLOAD.TXT"));
-  board.SetConfig("3\r\nD\r\nU\r\n");
-  board.SetTemplate("%USER%\r\n");
-  board.SetOldList("old list\r\n");
-  ASSERT_EQ(mkfifo(board.Path("DOWNLOAD.TXT").c_str(), 0600), 0);
-  Started started = Start({board.dir()}, board.BoardEnvironment());
-  int writer = open(board.Path("DOWNLOAD.TXT").c_str(), O_WRONLY);
-  ASSERT_GE(writer, 0);
-  std::string lines = NumberedLog(1, 2);
-  ASSERT_EQ(write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+// The log is the pipe: the run waits while it reads the log.
+TEST_F(PipeBoard, CtrlCWhileReadingTheLogEndsWith255) {
+  board_.SetTemplate("%USER%\r\n");
+  StartFeeding("DOWNLOAD.TXT", NumberedLog(1, 2));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  kill(started.pid, SIGINT);
-  RunResult result = Finish(started);
-  close(writer);
-  EXPECT_EQ(result.exit_code, 255);
-  EXPECT_EQ(result.err, std::string(kBanner) + "^C\n");
-  EXPECT_EQ(board.List(), "old list\r\n");
-  EXPECT_TRUE(board.OnlyFiles(
-      {"PCBOARD.DAT", "KVZ-XFER.CFG", "DOWNLOAD.TXT", "kvz-xfer.pcb", "xfers.pcb"}));
+  ExpectInterruptedCleanly();
 }
 
-TEST(Interrupt, ALogPipeIsReadToItsEnd) {
-  SKIP_FOR_WINDOWS_BUILD("named pipes");
-  Board board;
-  board.SetLogPathLine(board.Path("DOWNLOAD.TXT"));
-  board.SetConfig("2\r\nD\r\nU\r\n");
-  board.SetTemplate("%USER%,%USER%\r\n");
-  ASSERT_EQ(mkfifo(board.Path("DOWNLOAD.TXT").c_str(), 0600), 0);
-  Started started = Start({board.dir()}, board.BoardEnvironment());
-  int writer = open(board.Path("DOWNLOAD.TXT").c_str(), O_WRONLY);
-  std::string lines = NumberedLog(1, 7);
-  ASSERT_EQ(write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-  close(writer);
-  RunResult result = Finish(started);
+TEST_F(PipeBoard, ALogPipeIsReadToItsEnd) {
+  board_.SetConfig("2\r\nD\r\nU\r\n");
+  board_.SetTemplate("%USER%,%USER%\r\n");
+  StartFeeding("DOWNLOAD.TXT", NumberedLog(1, 7));
+  close(writer_);
+  writer_ = -1;
+  RunResult result = Finish(started_);
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(board.List(), "USER 6,USER 7\r\n");
+  EXPECT_EQ(board_.List(), "USER 6,USER 7\r\n");
 }
 
 }  // namespace

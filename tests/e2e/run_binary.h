@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_folder.h"
+
 namespace e2e {
 
 /// What one run of the program showed.
@@ -63,18 +65,6 @@ void WriteFile(const std::string& path, const std::string& bytes);
 /// The names in a folder, sorted.
 std::vector<std::string> ListFolder(const std::string& path);
 
-/// A fresh temporary folder, deleted with everything in it at the end of the test.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  /// The folder's path with a trailing slash, ready to prefix file names.
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using ::TempFolder;
 
 }  // namespace e2e

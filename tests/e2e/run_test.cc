@@ -161,6 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
                  " up|  down |  down \r\n"},
         ListCase{"MoreEntriesThanLines", "10\r\nD\r\nU\r\n", kThree,
                  "%USER%,%USER%,%USER%,%USER%,%DIR%\r\n", "ANN,BOB,CID,,U\r\n"},
+        ListCase{"Log250Lines10Entries", "10\r\nD\r\nU\r\n", NumberedLog(1, 250),
+                 "%USER%\r\n%USER% %USER% %USER% %USER% %USER% %USER% %USER% %USER%\r\n%USER%\r\n",
+                 "USER 241\r\nUSER 242 USER 243 USER 244 USER 245 USER 246 USER 247 USER 248 "
+                 "USER 249\r\nUSER 250\r\n"},
         ListCase{"EmptyLog", "10\r\nD\r\nU\r\n", "", "%DIR%[%USER%]%FILE%\r\n", "D[]\r\n"},
         ListCase{"LineOf150Cut", "1\r\nD\r\nU\r\n", "(D),A,B,C," + std::string(146, 'f') + "\r\n",
                  "%FILE%.\r\n", std::string(110, 'f') + ".\r\n"},
