@@ -105,10 +105,12 @@ int TextFile::OpenWrite(const String255& name) {
     if (length < 0 || static_cast<size_t>(length) >= sizeof temporary_name_) {
       return host::kPathNotFound;
     }
+    // Registered before it exists, so that Ctrl-C right after the create removes it too.
+    host::RegisterTemporaryFile(temporary_name_);
     error = host::CreateExclusive(temporary_name_, &handle_);
+    if (error != 0) host::ForgetTemporaryFile();
     if (error < 0) continue;  // the name is taken
     if (error != 0) return error;
-    host::RegisterTemporaryFile(temporary_name_);
     mode_ = Mode::kWriting;
     position_ = 0;
     return 0;
