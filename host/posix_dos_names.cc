@@ -47,15 +47,15 @@ int Substitute(const char* name, char* out, size_t size) {
   return 0;
 }
 
-// The entry of `folder` that equals `part` but for case; of several, the first in byte order.
-bool FindCaseVariant(const char* folder, const char* part, char* found, size_t size) {
-  DIR* dir = opendir(*folder == '\0' ? "." : folder);
+// The entry of `folder` that equals `part` but for case; of several, the first in byte
+// order. It has the same length as `part`.
+bool FindCaseVariant(const char* folder, const char* part, char* found) {
+  DIR* dir = opendir(folder);
   if (dir == nullptr) return false;
   bool any = false;
   while (const dirent* entry = readdir(dir)) {
     if (strcasecmp(entry->d_name, part) != 0) continue;
     if (any && strcmp(entry->d_name, found) >= 0) continue;
-    if (strlen(entry->d_name) >= size) continue;
     strcpy(found, entry->d_name);
     any = true;
   }
@@ -63,46 +63,31 @@ bool FindCaseVariant(const char* folder, const char* part, char* found, size_t s
   return any;
 }
 
-// Walks the path part by part, replacing each part that is missing as written by its case
-// variant; from the first part that has none, the rest stays as written.
-void MatchCase(char* path, size_t size) {
-  char resolved[4096];
-  size_t length = 0;
-  resolved[0] = '\0';
-  const char* rest = path;
-  if (*rest == '/') {
-    Append(resolved, sizeof resolved, &length, "/", 1);
-    ++rest;
-  }
-  while (*rest != '\0') {
-    const char* slash = strchr(rest, '/');
-    size_t part_length = slash != nullptr ? static_cast<size_t>(slash - rest) : strlen(rest);
-    char part[256];
-    if (part_length >= sizeof part) return;
-    memcpy(part, rest, part_length);
-    part[part_length] = '\0';
-    size_t folder_length = length;
-    if (!Append(resolved, sizeof resolved, &length, part, part_length)) return;
-    if (part_length > 0 && !Exists(resolved)) {
+// Walks the path part by part and puts, in place, the case variant of each part that is
+// missing as written; from the first part that has none, the rest stays as written.
+void MatchCase(char* path) {
+  for (char* part = path; *part != '\0';) {
+    char* end = part + strcspn(part, "/");
+    char after = *end;
+    *end = '\0';
+    bool found = true;
+    if (end != part && !Exists(path)) {
       char variant[256];
-      resolved[folder_length > 1 ? folder_length - 1 : folder_length] = '\0';
-      bool found = FindCaseVariant(resolved, part, variant, sizeof variant);
-      if (folder_length > 1) resolved[folder_length - 1] = '/';
-      resolved[folder_length] = '\0';
-      length = folder_length;
-      if (!found) {  // missing: from here on the name stays as written
-        if (!Append(resolved, sizeof resolved, &length, rest, strlen(rest))) return;
-        break;
+      if (part == path) {
+        found = FindCaseVariant(".", part, variant);
+      } else if (part == path + 1) {
+        found = FindCaseVariant("/", part, variant);
+      } else {
+        part[-1] = '\0';  // the folder holding this part, for a moment
+        found = FindCaseVariant(path, part, variant);
+        part[-1] = '/';
       }
-      Append(resolved, sizeof resolved, &length, variant, strlen(variant));
+      if (found) memcpy(part, variant, static_cast<size_t>(end - part));
     }
-    rest += part_length;
-    if (*rest == '/') {
-      if (!Append(resolved, sizeof resolved, &length, "/", 1)) return;
-      ++rest;
-    }
+    *end = after;
+    if (!found || after == '\0') return;
+    part = end + 1;
   }
-  if (length < size) memcpy(path, resolved, length + 1);
 }
 
 }  // namespace
@@ -110,7 +95,7 @@ void MatchCase(char* path, size_t size) {
 int ResolveName(const char* name, char* host_name, size_t size) {
   int error = Substitute(name, host_name, size);
   if (error != 0) return error;
-  if (!Exists(host_name)) MatchCase(host_name, size);
+  if (!Exists(host_name)) MatchCase(host_name);
   return 0;
 }
 
