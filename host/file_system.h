@@ -14,8 +14,9 @@ using FileHandle = int;
 /// What kind of thing an open handle refers to.
 enum class FileKind { kRegular, kDirectory, kStream };
 
-/// The longest host name the program builds.
+/// The longest host name the program builds, and the longest temporary name beside it.
 constexpr size_t kMaxHostName = 4096;
+constexpr size_t kMaxTemporaryName = kMaxHostName + 32;
 
 /// Turns a name as the program was given it into the host's name for the same file; on
 /// POSIX hosts this reads DOS-style names (drive, backslashes, any case).

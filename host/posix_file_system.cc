@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,7 +64,7 @@ int MapOpenError(int error, const char* name, Side side) {
 #define KVZ_FAULT(call, realistic_errno) \
   (FaultHere(call) ? (errno = FaultError(realistic_errno), true) : false)
 
-char temporary_name[4096];
+char temporary_name[kMaxTemporaryName];
 volatile sig_atomic_t temporary_registered = 0;
 
 }  // namespace

@@ -54,7 +54,7 @@ FileHandle FromHandle(HANDLE handle) {
   return static_cast<FileHandle>(reinterpret_cast<intptr_t>(handle));
 }
 
-char temporary_name[kMaxHostName];
+char temporary_name[kMaxTemporaryName];
 volatile LONG temporary_registered = 0;
 
 }  // namespace

@@ -74,7 +74,7 @@ class TextFile {
   size_t position_ = 0;         // next byte to read, or bytes pending a write
   size_t filled_ = 0;
   bool end_of_file_ = false;
-  char temporary_name_[host::kMaxHostName + 32] = {};
+  char temporary_name_[host::kMaxTemporaryName] = {};
   char target_name_[host::kMaxHostName] = {};
   alignas(4096) uint8_t buffer_[kBufferSize];  // page-aligned: the kernel copies into it fastest
 };
