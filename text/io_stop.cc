@@ -29,8 +29,7 @@ String255 Report(int number, const IoSite& site) {
   return report;
 }
 
-}  // namespace
-
+// What an error number means, in a few words.
 const char* ErrorMeaning(int number) {
   switch (number) {
     case host::kFileNotFound:
@@ -51,6 +50,8 @@ const char* ErrorMeaning(int number) {
       return "input or output failed";
   }
 }
+
+}  // namespace
 
 void IoStop(int number, const IoSite& site, const String255& file_name) {
   String255 report = Report(number, site);

@@ -15,6 +15,3 @@ struct IoSite {
 /// Reports "Runtime error NNN at SSSS:OOOO." on standard output, names the file and the
 /// failure on the console, and ends the run with `number` as exit code.
 [[noreturn]] void IoStop(int number, const IoSite& site, const String255& file_name);
-
-/// What an error number means, in a few words.
-const char* ErrorMeaning(int number);
