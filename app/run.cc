@@ -7,13 +7,17 @@
 #include "compiler/compile_list.h"
 #include "host/interrupts.h"
 #include "settings/settings.h"
+#include "text/text_file.h"
 
 void RunProgram(int argument_count, const char* const* arguments) {
   host::InstallInterruptHandlers();
   ConsoleSetUp();
   Version = "2.OO";
   ShowBanner(argument_count, arguments);
-  LoadSettings();
-  CompileList();
+  // One file for reading, used in turn, and one for writing: no two inputs are open at once.
+  static TextFile input;
+  static TextFile output;
+  LoadSettings(input);
+  CompileList(input, output);
   EndProgram(kExitSuccess);
 }

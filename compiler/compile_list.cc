@@ -16,11 +16,9 @@ constexpr IoSite kCloseList = {0x0004, 0x0038, nullptr};
 
 }  // namespace
 
-void CompileList() {
+void CompileList(TextFile& template_file, TextFile& list) {
   static EntryTable table;
-  static TextFile template_file;
-  static TextFile list;
-  LoadEntryTable(table);
+  LoadEntryTable(table, template_file);
   const DirectionLabels labels = {run_settings.DownloadLabel, run_settings.UploadLabel};
   CheckIo(template_file.OpenRead(run_settings.BaseDir + "kvz-xfer.pcb"), template_file,
           kOpenTemplate);

@@ -46,8 +46,7 @@ const Entry& EntryAt(const EntryTable& table, long slot) {
 
 int SlotsFor(int entry_count) { return std::clamp(entry_count, 0, EntryTable::kSlots); }
 
-void LoadEntryTable(EntryTable& table) {
-  static TextFile log;
+void LoadEntryTable(EntryTable& table, TextFile& log) {
   if (log.OpenRead(run_settings.LogPath) != 0) {
     ErrorAbort(String255("ERROR: \"DOWNLOAD.TXT\" not found (used path/file: ") +
                run_settings.LogPath + "), aborting ...\r\n");

@@ -76,7 +76,7 @@ class EntryTableTest : public testing::Test {
     run_settings.EntryCount = static_cast<int16_t>(entry_count);
     auto fast = std::make_unique<EntryTable>();
     auto reference = std::make_unique<EntryTable>();
-    LoadEntryTable(*fast);
+    LoadEntryTable(*fast, *log_);
     ReferenceLoad(run_settings.LogPath, entry_count, *reference);
     ASSERT_EQ(fast->loaded, reference->loaded);
     for (int slot = 0; slot < EntryTable::kSlots; ++slot) {
@@ -87,6 +87,7 @@ class EntryTableTest : public testing::Test {
 
   TempFolder folder_;
   const std::string path_ = folder_.path() + "DOWNLOAD.TXT";
+  std::unique_ptr<TextFile> log_ = std::make_unique<TextFile>();
 };
 
 TEST_F(EntryTableTest, NewestLinesOldestFirst) {
@@ -95,7 +96,7 @@ TEST_F(EntryTableTest, NewestLinesOldestFirst) {
   run_settings.LogPath = "";
   Compare(log, 10);
   auto table = std::make_unique<EntryTable>();
-  LoadEntryTable(*table);
+  LoadEntryTable(*table, *log_);
   EXPECT_EQ(Text(table->slots[0]), "line 241");
   EXPECT_EQ(Text(table->slots[9]), "line 250");
 }

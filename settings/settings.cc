@@ -46,8 +46,7 @@ void ReadConfiguration(TextFile& file) {
 
 }  // namespace
 
-void LoadSettings() {
-  static TextFile file;
-  ReadBoardFile(file);
-  ReadConfiguration(file);
+void LoadSettings(TextFile& input) {
+  ReadBoardFile(input);
+  ReadConfiguration(input);
 }
