@@ -2,6 +2,19 @@
 
 #include "host/screen.h"
 
+namespace {
+
+// A name in a message may hold any byte: on a terminal a control byte would act instead of
+// being shown, so it is shown as "?". Elsewhere the bytes pass as they are.
+void WriteShown(const uint8_t* bytes, size_t count) {
+  if (!host::ScreenIsTerminal()) return host::ScreenWrite(bytes, count);
+  uint8_t shown[255];
+  for (size_t i = 0; i < count; ++i) shown[i] = bytes[i] < 32 || bytes[i] == 127 ? '?' : bytes[i];
+  host::ScreenWrite(shown, count);
+}
+
+}  // namespace
+
 void ConsoleSetUp() { host::ScreenOpen(); }
 
 void SetForeground(ConsoleColour colour) { host::ScreenSetForeground(colour); }
@@ -12,12 +25,12 @@ void Write(const String255& text) {
   int length = text.Length();
   for (int i = 0; i + 1 < length; ++i) {
     if (bytes[i] != '\r' || bytes[i + 1] != '\n') continue;
-    host::ScreenWrite(bytes + start, static_cast<size_t>(i - start));
+    WriteShown(bytes + start, static_cast<size_t>(i - start));
     host::ScreenNewLine();
     start = i + 2;
     ++i;
   }
-  host::ScreenWrite(bytes + start, static_cast<size_t>(length - start));
+  WriteShown(bytes + start, static_cast<size_t>(length - start));
 }
 
 void WriteLine(const String255& text) {

@@ -6,14 +6,27 @@ const BoundedString<10> MacroTable[kMacroCount] = {
     "%DIR%", "%USER%", "%DATE%", "%TIME%", "%FILE%", "%P%", "%DONTKNOW%",
 };
 
+String255 ShownAsText(const String255& text) {
+  uint8_t bytes[255];
+  size_t length = static_cast<size_t>(text.Length());
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t c = text.Bytes()[i];
+    bytes[i] = (c == '@' || c < 32 || c == 127) ? '?' : c;
+  }
+  String255 shown;
+  shown.Assign(bytes, length);
+  return shown;
+}
+
 namespace {
 
 const String255 kUploadMarker = "(U)";
 
-// What occurrence `macro` (0 for "%DIR%") shows for `entry`.
+// What occurrence `macro` (0 for "%DIR%") shows for `entry`. The labels are the sysop's
+// own; a field is the callers' text and is shown as text only.
 String255 Replacement(int macro, const Entry& entry, const DirectionLabels& labels) {
   if (macro == 0) return ExtractField(entry, 1) == kUploadMarker ? labels.upload : labels.download;
-  return ExtractField(entry, macro + 1);
+  return ShownAsText(ExtractField(entry, macro + 1));
 }
 
 // The line with the `length` bytes at `position` replaced by `text`, cut at 255.

@@ -18,6 +18,10 @@ struct DirectionLabels {
   String255 upload;
 };
 
+/// `text` with every "@" and control byte (below 32, or 127) as "?", so that what callers
+/// wrote can never act as one of the board's codes or a terminal's sequences.
+String255 ShownAsText(const String255& text);
+
 /// Replaces every macro occurrence in `line`, each taking the next entry of its macro.
 /// A replacement that would bring its own macro back for ever stops at the first line the
 /// replacing would produce a second time.

@@ -66,6 +66,31 @@ TEST(ExpandLine, TextBroughtInIsOpenToLaterMacros) {
   EXPECT_EQ(x.Expand("%DIR%"), "<F.ZIP>");
 }
 
+TEST(ExpandLine, CallersTextIsShownAsText) {
+  struct Case {
+    std::string field;
+    std::string shown;
+  } cases[] = {
+      {"@HANGUP@.ZIP", "?HANGUP?.ZIP"},
+      {"@X4FBOB", "?X4FBOB"},
+      {"\x1b[2J", "?[2J"},
+      {std::string("a\x07"
+                   "b\x08"
+                   "c\0d\te\x7f"
+                   "f",
+                   11),
+       "a?b?c?d?e?f"},
+      {"b\n(U)", "b?(U)"},
+      {"M\x9aLLER \xc9\xcd\xbb\xff", "M\x9aLLER \xc9\xcd\xbb\xff"},
+  };
+  for (const Case& c : cases) {
+    Expansion x({""});
+    x.table->slots[0] = Make("(D)," + c.field);
+    x.labels.download = "@X1F@CLS@";
+    EXPECT_EQ(x.Expand("@X0E%USER%|%DIR%"), "@X0E" + c.shown + "|@X1F@CLS@") << c.shown;
+  }
+}
+
 TEST(ExpandLine, TheLineIsCutAt255) {
   Expansion x({std::string("(D),").append(115, 'u').c_str(), "(D),v"});
   std::string line = std::string(200, '.') + "%USER%|%USER%";

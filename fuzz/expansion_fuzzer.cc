@@ -1,7 +1,7 @@
 // Expands arbitrary template lines with arbitrary entries and labels, the self-referential
 // ones included, and checks: one output line per template line, each at most 255 bytes, the
 // expansion ends, and wherever the plain replacing rules end by themselves the output is
-// exactly theirs.
+// exactly theirs. And no byte that a field brought in is "@" or a control byte.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -53,6 +53,21 @@ String255 Make(const std::string& text) {
   return s;
 }
 
+bool Shown(uint8_t c) { return c != '@' && c >= 32 && c != 127; }
+
+// Callers' text as the list must show it: "@" and control bytes as "?".
+String255 Plain(const String255& text) {
+  std::string bytes(reinterpret_cast<const char*>(text.Bytes()), text.Length());
+  for (char& c : bytes) c = Shown(static_cast<uint8_t>(c)) ? c : '?';
+  return Make(bytes);
+}
+
+bool AllShown(const String255& text) {
+  for (int i = 1; i <= text.Length(); ++i)
+    if (!Shown(text.At(i))) return false;
+  return true;
+}
+
 // The replacing rules followed literally, with a step limit; false when the limit is hit.
 bool ModelExpand(String255& line, const EntryTable& table, const DirectionLabels& labels,
                  long (&counters)[kMacroCount]) {
@@ -64,7 +79,7 @@ bool ModelExpand(String255& line, const EntryTable& table, const DirectionLabels
       String255 replacement =
           macro == 0
               ? (ExtractField(entry, 1) == String255("(U)") ? labels.upload : labels.download)
-              : ExtractField(entry, macro + 1);
+              : Plain(ExtractField(entry, macro + 1));
       line = Copy(line, 1, p - 1) + replacement + Copy(line, p + MacroTable[macro].Length(), 255);
       ++counters[macro];
     }
@@ -82,18 +97,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   labels.upload = Make(input.Take());
   table->loaded = input.TakeCount(EntryTable::kSlots);
   for (int slot = 0; slot < table->loaded; ++slot) table->slots[slot] = Make(input.Take());
+  // With labels and lines free of "@" and control bytes, any such byte came from a field.
+  const DirectionLabels plain_labels = {Plain(labels.download), Plain(labels.upload)};
   MacroCounters counters;
+  MacroCounters plain_counters;
   long model_counters[kMacroCount] = {1, 1, 1, 1, 1, 1, 1};
   bool model_agrees = true;
   int lines = 0;
   while (!input.Empty() && lines < 50) {
     String255 line = Make(input.Take());
+    const String255 model_line = line;
     String255 model = line;
     ExpandLine(line, *table, labels, counters);
     ++lines;
     Check(line.Length() <= 255, "line length");
     if (model_agrees) model_agrees = ModelExpand(model, *table, labels, model_counters);
     if (model_agrees) Check(line == model, "same output as the plain rules");
+    String255 plain_line = Plain(model_line);
+    ExpandLine(plain_line, *table, plain_labels, plain_counters);
+    Check(AllShown(plain_line), "no @ or control byte from a field");
   }
   return 0;
 }

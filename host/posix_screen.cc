@@ -11,6 +11,7 @@ namespace {
 
 // ANSI colour only on a real terminal, and never when NO_COLOR is set or TERM is "dumb".
 bool colour_wanted = false;
+bool is_terminal = false;
 // The last colour sent, or -1 before any; the signal handler reads it.
 volatile sig_atomic_t shown_colour = -1;
 
@@ -29,7 +30,7 @@ void WriteText(const char* text) {
 }
 
 bool DecideColour() {
-  if (isatty(2) == 0) return false;
+  if (!is_terminal) return false;
   const char* no_color = getenv("NO_COLOR");
   if (no_color != nullptr && *no_color != '\0') return false;
   const char* term = getenv("TERM");
@@ -38,7 +39,12 @@ bool DecideColour() {
 
 }  // namespace
 
-void ScreenOpen() { colour_wanted = DecideColour(); }
+void ScreenOpen() {
+  is_terminal = isatty(2) != 0;
+  colour_wanted = DecideColour();
+}
+
+bool ScreenIsTerminal() { return is_terminal; }
 
 void ScreenSetForeground(int pc_colour) {
   if (!colour_wanted || shown_colour == pc_colour) return;

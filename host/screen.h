@@ -8,6 +8,8 @@ namespace host {
 
 /// Prepares the screen; decides once whether colour is shown.
 void ScreenOpen();
+/// True when the screen is a terminal, which acts on control bytes.
+bool ScreenIsTerminal();
 /// Shows later text in a colour of the PC text palette (7 normal, 12 light red).
 void ScreenSetForeground(int pc_colour);
 /// Writes bytes to the screen; a screen that is gone is ignored.

@@ -35,6 +35,8 @@ void ScreenOpen() {
   colour_wanted = is_console && (no_color == nullptr || *no_color == '\0');
 }
 
+bool ScreenIsTerminal() { return is_console; }
+
 void ScreenSetForeground(int pc_colour) {
   // The console's own attributes: its background stays, the foreground is the PC colour.
   if (colour_wanted) {

@@ -124,6 +124,23 @@ TEST(Run, TheLogMessageIsCutWithItsPathAt255) {
   EXPECT_EQ(result.err, std::string(kBanner) + message.substr(0, 255) + "\n");
 }
 
+TEST(Run, ControlBytesInANameAreShownAsQuestionMarksOnATerminalOnly) {
+  SKIP_FOR_WINDOWS_BUILD("a pseudo-terminal");
+  Board board;
+  SetUpTypicalBoard(board, "");
+  board.SetLogPathLine("/gone/\x1b[2J\aLOG\x7f");
+  Environment environment = board.BoardEnvironment();
+  environment.push_back("NO_COLOR=1");
+  const std::string message = "ERROR: \"DOWNLOAD.TXT\" not found (used path/file: /gone/";
+  RunResult on_terminal = RunOnTerminal({board.dir()}, environment);
+  EXPECT_EQ(on_terminal.exit_code, 10);
+  EXPECT_NE(on_terminal.err.find(message + "?[2J?LOG?), aborting ...\r\n"), std::string::npos)
+      << on_terminal.err;
+  EXPECT_EQ(on_terminal.err.find('\x1b'), std::string::npos);
+  RunResult piped = board.Run({"NO_COLOR=1"});
+  EXPECT_EQ(piped.err, std::string(kBanner) + message + "\x1b[2J\aLOG\x7f), aborting ...\n\n");
+}
+
 // One complete run per case: the configuration, the log and the template decide the list.
 struct ListCase {
   const char* name;
@@ -187,6 +204,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "ANN BOB\r\nCID  U D D D\r\n"},
         ListCase{"CountAbove100LoadsTheNewest100", "500\r\nD\r\nU\r\n", NumberedLog(1, 150),
                  "%USER%\r\n", "USER 51\r\n"},
+        // What callers wrote never acts as a board code or a terminal sequence; the
+        // sysop's labels and template keep theirs.
+        ListCase{"CallersTextIsShownAsText", "6\r\n@X0ADL\r\n@X0CUL@BEEP@\r\n",
+                 "(U),SYSOP,12-22-26,10:00,@HANGUP@.ZIP\r\n(D),@X4FBOB,d,t,\x1b[2J.ZIP\r\n"
+                 "(D),A\aB\bC" +
+                     std::string(1, '\0') +
+                     "D\tE\x7f,d,t,F\r\n"
+                     "(D),a,b\n(U),c\r\n(D),M\x9aLLER,d,t,\xb3\xdb.ZIP\r\n",
+                 "@CLS@@X1F\xc9\xcd\xbb\r\n"
+                 "%DIR% %USER% %DATE% %FILE%\r\n%DIR% %USER% %DATE% %FILE%\r\n"
+                 "%DIR% %USER% %DATE% %FILE%\r\n%DIR% %USER% %DATE% %FILE%\r\n"
+                 "%DIR% %USER% %DATE% %FILE%\r\n",
+                 "@CLS@@X1F\xc9\xcd\xbb\r\n@X0CUL@BEEP@ SYSOP 12-22-26 ?HANGUP?.ZIP\r\n"
+                 "@X0ADL ?X4FBOB d ?[2J.ZIP\r\n@X0ADL A?B?C?D?E? d F\r\n@X0ADL a b?(U) c\r\n"
+                 "@X0ADL M\x9aLLER d \xb3\xdb.ZIP\r\n"},
         ListCase{"NegativeCount", "-3\r\nD\r\nU\r\n", kThree, "%USER%%DIR%\r\n", "D\r\n"}),
     [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
