@@ -18,14 +18,28 @@ enum class FileKind { kRegular, kDirectory, kStream };
 constexpr size_t kMaxHostName = 4096;
 constexpr size_t kMaxTemporaryName = kMaxHostName + 32;
 
+/// What CreateExclusive and NameUnnamed return when the name is taken already.
+constexpr int kNameTaken = -1;
+/// What CreateUnnamed returns where the folder's file system has no unnamed files.
+constexpr int kUnnamedUnsupported = -2;
+
 /// Turns a name as the program was given it into the host's name for the same file; on
 /// POSIX hosts this reads DOS-style names (drive, backslashes, any case).
 int ResolveName(const char* name, char* host_name, size_t size);
 
 /// Opens an existing file for reading only.
 int OpenForReading(const char* name, FileHandle* handle);
-/// Creates a new file for writing; fails when the name exists already.
+/// Creates a new file for writing; kNameTaken when the name exists already.
 int CreateExclusive(const char* name, FileHandle* handle);
+/// Creates a file without a name, for writing, in the folder that holds `beside`: nothing is
+/// left of it if the process dies before NameUnnamed.
+int CreateUnnamed(const char* beside, FileHandle* handle);
+/// Gives a file from CreateUnnamed the name `name`; kNameTaken when the name exists already.
+int NameUnnamed(FileHandle handle, const char* name);
+/// Forces the data written to an open file onto the disk.
+int FlushFile(FileHandle handle);
+/// Forces the folder that holds `file` onto the disk, so that a rename in it stays done.
+int FlushFolder(const char* file);
 /// Reads up to `count` bytes at the current position; `*got` is 0 at the end of the file.
 int ReadBytes(FileHandle handle, uint8_t* buffer, size_t count, size_t* got);
 /// Reads up to `count` bytes at `offset`, leaving the position alone.

@@ -7,14 +7,10 @@
 #include <unistd.h>
 
 #include "host/error_numbers.h"
-#include "host/fault_hook.h"
 #include "host/file_system.h"
+#include "host/posix_calls.h"
 
 namespace host {
-namespace {
-
-// Which side of the disk a failed call was on, for errors without a number of their own.
-enum class Side { kReading, kWriting };
 
 int MapError(int error, Side side) {
   switch (error) {
@@ -45,7 +41,6 @@ int MapError(int error, Side side) {
   }
 }
 
-// A missing file in a missing folder is "path not found", as DOS tells them apart.
 int MapOpenError(int error, const char* name, Side side) {
   if (error != ENOENT) return MapError(error, side);
   const char* slash = strrchr(name, '/');
@@ -60,9 +55,21 @@ int MapOpenError(int error, const char* name, Side side) {
   return kFileNotFound;
 }
 
-// Makes a call fail when the test build's fault hook says so, with a realistic errno.
-#define KVZ_FAULT(call, realistic_errno) \
-  (FaultHere(call) ? (errno = FaultError(realistic_errno), true) : false)
+namespace {
+
+// The folder that holds `file`: everything before its last slash.
+void FolderOf(const char* file, char (&folder)[kMaxHostName]) {
+  const char* slash = strrchr(file, '/');
+  size_t length = slash == nullptr ? 0 : static_cast<size_t>(slash - file);
+  if (slash == file) length = 1;  // the root
+  if (length >= sizeof folder) length = sizeof folder - 1;
+  if (length == 0) {
+    strcpy(folder, ".");
+    return;
+  }
+  memcpy(folder, file, length);
+  folder[length] = '\0';
+}
 
 char temporary_name[kMaxTemporaryName];
 volatile sig_atomic_t temporary_registered = 0;
@@ -84,9 +91,69 @@ int CreateExclusive(const char* name, FileHandle* handle) {
   if (KVZ_FAULT("create", EACCES)) return MapOpenError(errno, name, Side::kWriting);
   do fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno == EEXIST ? -1 : MapOpenError(errno, name, Side::kWriting);
+  if (fd < 0) return errno == EEXIST ? kNameTaken : MapOpenError(errno, name, Side::kWriting);
   *handle = fd;
   return 0;
+}
+
+int CreateUnnamed(const char* beside, FileHandle* handle) {
+#ifdef O_TMPFILE
+  char folder[kMaxHostName];
+  FolderOf(beside, folder);
+  int fd = -1;
+  if (!KVZ_FAULT("create-unnamed", EACCES)) {
+    do fd = open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+  }
+  if (fd >= 0) {
+    *handle = fd;
+    return 0;
+  }
+  // Network shares and FUSE folders often refuse; older kernels take O_TMPFILE for a folder.
+  if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return kUnnamedUnsupported;
+  return MapOpenError(errno, beside, Side::kWriting);
+#else
+  (void)beside;
+  (void)handle;
+  return kUnnamedUnsupported;
+#endif
+}
+
+int NameUnnamed(FileHandle handle, const char* name) {
+  // The link through /proc needs no privilege; AT_EMPTY_PATH does, but needs no /proc.
+  char self[64];
+  snprintf(self, sizeof self, "/proc/self/fd/%d", handle);
+  if (KVZ_FAULT("link", EIO)) return MapError(errno, Side::kWriting);
+  int result = linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW);
+#ifdef AT_EMPTY_PATH
+  if (result != 0 && errno == ENOENT) result = linkat(handle, "", AT_FDCWD, name, AT_EMPTY_PATH);
+#endif
+  if (result == 0) return 0;
+  return errno == EEXIST ? kNameTaken : MapError(errno, Side::kWriting);
+}
+
+int FlushFile(FileHandle handle) {
+  if (KVZ_FAULT("fsync", EIO)) return MapError(errno, Side::kWriting);
+  int result;
+  do result = fdatasync(handle);
+  while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : MapError(errno, Side::kWriting);
+}
+
+int FlushFolder(const char* file) {
+  char folder[kMaxHostName];
+  FolderOf(file, folder);
+  int fd;
+  if (KVZ_FAULT("open-folder", EIO)) return MapError(errno, Side::kWriting);
+  do fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  // A folder we may write in but not read cannot be opened to be flushed: nothing to do.
+  if (fd < 0) return errno == EACCES ? 0 : MapError(errno, Side::kWriting);
+  int result = KVZ_FAULT("fsync-folder", EIO) ? -1 : fsync(fd);
+  int error = errno;
+  close(fd);
+  // Some file systems cannot flush a folder on its own and say so with EINVAL.
+  return result == 0 || error == EINVAL ? 0 : MapError(error, Side::kWriting);
 }
 
 int ReadBytes(FileHandle handle, uint8_t* buffer, size_t count, size_t* got) {

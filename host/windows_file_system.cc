@@ -85,12 +85,25 @@ int CreateExclusive(const char* name, FileHandle* handle) {
   if (created == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
-               ? -1
+               ? kNameTaken
                : MapError(error, Side::kWriting);
   }
   *handle = FromHandle(created);
   return 0;
 }
+
+// Windows has no file without a name; the list goes to a named temporary file.
+int CreateUnnamed(const char*, FileHandle*) { return kUnnamedUnsupported; }
+
+int NameUnnamed(FileHandle, const char*) { return kUnnamedUnsupported; }
+
+int FlushFile(FileHandle handle) {
+  if (Fault("fsync", ERROR_WRITE_FAULT)) return MapError(GetLastError(), Side::kWriting);
+  return FlushFileBuffers(ToHandle(handle)) ? 0 : MapError(GetLastError(), Side::kWriting);
+}
+
+// The move is written through (MOVEFILE_WRITE_THROUGH): the folder needs nothing more.
+int FlushFolder(const char*) { return 0; }
 
 int ReadBytes(FileHandle handle, uint8_t* buffer, size_t count, size_t* got) {
   if (Fault("read", ERROR_READ_FAULT)) return MapError(GetLastError(), Side::kReading);

@@ -97,25 +97,67 @@ int TextFile::OpenWrite(const String255& name) {
   name_ = name;
   int error = ToHostName(name, target_name_);
   if (error != 0) return error;
-  // A name of our own beside the target, created exclusively, so that nodes running at
-  // the same time never write into each other's file.
+  // A file without a name leaves nothing behind, whatever kills the run before the end.
+  error = host::CreateUnnamed(target_name_, &handle_);
+  unnamed_ = error == 0;
+  if (error == host::kUnnamedUnsupported) error = CreateNamed();
+  if (error != 0) return error;
+  mode_ = Mode::kWriting;
+  position_ = 0;
+  return 0;
+}
+
+// A name of our own beside the target, so that nodes running at the same time never touch
+// each other's file. Registered before it exists, so that Ctrl-C right after removes it too.
+namespace {
+
+template <typename Make>
+int TryTemporaryNames(char (&temporary_name)[host::kMaxTemporaryName], const char* target_name,
+                      Make make) {
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    int length = std::snprintf(temporary_name_, sizeof temporary_name_, "%s.%lu-%d.tmp",
-                               target_name_, host::ProcessId(), attempt);
-    if (length < 0 || static_cast<size_t>(length) >= sizeof temporary_name_) {
+    int length = std::snprintf(temporary_name, sizeof temporary_name, "%s.%lu-%d.tmp", target_name,
+                               host::ProcessId(), attempt);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof temporary_name) {
       return host::kPathNotFound;
     }
-    // Registered before it exists, so that Ctrl-C right after the create removes it too.
-    host::RegisterTemporaryFile(temporary_name_);
-    error = host::CreateExclusive(temporary_name_, &handle_);
-    if (error != 0) host::ForgetTemporaryFile();
-    if (error < 0) continue;  // the name is taken
-    if (error != 0) return error;
-    mode_ = Mode::kWriting;
-    position_ = 0;
-    return 0;
+    host::RegisterTemporaryFile(temporary_name);
+    int error = make(temporary_name);
+    if (error == 0) return 0;
+    host::ForgetTemporaryFile();
+    if (error != host::kNameTaken) return error;
   }
   return host::kAccessDenied;
+}
+
+}  // namespace
+
+int TextFile::CreateNamed() {
+  return TryTemporaryNames(temporary_name_, target_name_, [this](const char* temporary_name) {
+    return host::CreateExclusive(temporary_name, &handle_);
+  });
+}
+
+int TextFile::NameTemporaryFile() {
+  return TryTemporaryNames(temporary_name_, target_name_, [this](const char* temporary_name) {
+    return host::NameUnnamed(handle_, temporary_name);
+  });
+}
+
+// Stores what is pending, forces it to the disk and moves it over the target; the folder
+// is forced too, so that the rename survives a power cut.
+int TextFile::Commit() {
+  int error = Flush();
+  if (error == 0) error = host::FlushFile(handle_);
+  if (error == 0 && unnamed_) error = NameTemporaryFile();
+  int close_error = host::CloseFile(handle_);
+  if (error == 0) error = close_error;
+  if (error == 0) error = host::RenameOver(temporary_name_, target_name_);
+  if (error != 0) {
+    host::RemoveTemporaryFile();
+    return error;
+  }
+  host::ForgetTemporaryFile();
+  return host::FlushFolder(target_name_);
 }
 
 int TextFile::Fill() {
@@ -222,16 +264,7 @@ int TextFile::Close() {
   mode_ = Mode::kClosed;
   if (mode == Mode::kClosed) return 0;
   if (mode == Mode::kReading) return host::CloseFile(handle_);
-  int error = Flush();
-  int close_error = host::CloseFile(handle_);
-  if (error == 0) error = close_error;
-  if (error == 0) error = host::RenameOver(temporary_name_, target_name_);
-  if (error != 0) {
-    host::RemoveTemporaryFile();
-    return error;
-  }
-  host::ForgetTemporaryFile();
-  return 0;
+  return Commit();
 }
 
 void TextFile::SeekTo(uint64_t offset) {

@@ -60,6 +60,9 @@ class TextFile {
   int Peek(int* byte);
   int Fill();
   int Flush();
+  int CreateNamed();
+  int NameTemporaryFile();
+  int Commit();
   int LoadBlock(uint64_t offset, size_t count);
   int FindTextEnd(uint64_t* text_end);
   int FindStartOfLastLines(int count, uint64_t text_end, uint64_t* start);
@@ -74,6 +77,7 @@ class TextFile {
   size_t position_ = 0;         // next byte to read, or bytes pending a write
   size_t filled_ = 0;
   bool end_of_file_ = false;
+  bool unnamed_ = false;  // written into a file that gets its name only when complete
   char temporary_name_[host::kMaxTemporaryName] = {};
   char target_name_[host::kMaxHostName] = {};
   alignas(4096) uint8_t buffer_[kBufferSize];  // page-aligned: the kernel copies into it fastest

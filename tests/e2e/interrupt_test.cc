@@ -13,11 +13,19 @@
 namespace e2e {
 namespace {
 
-// Waits until a file whose name ends in ".tmp" shows up in the folder.
-bool TemporaryFileAppears(const std::string& dir) {
+// Waits until the run is writing its list: a temporary file shows up in the folder, or the
+// process holds a file of the folder that has no name yet.
+bool ListBeingWritten(int pid, const std::string& dir) {
   for (int tries = 0; tries < 1000; ++tries) {
     for (const std::string& name : ListFolder(dir)) {
       if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) return true;
+    }
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const std::string& fd : ListFolder(fds)) {
+      char target[4096];
+      ssize_t length = readlink((fds + "/" + fd).c_str(), target, sizeof target);
+      std::string link(target, length > 0 ? static_cast<size_t>(length) : 0);
+      if (link.rfind(dir, 0) == 0 && link.find("(deleted)") != std::string::npos) return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -67,7 +75,7 @@ class PipeBoard : public testing::Test {
 TEST_F(PipeBoard, CtrlCWhileWritingEndsWith255AndKeepsTheOldList) {
   board_.SetLog(NumberedLog(1, 5));
   StartFeeding("kvz-xfer.pcb", "%USER%\r\n%USER%\r\n");
-  ASSERT_TRUE(TemporaryFileAppears(board_.dir()));
+  ASSERT_TRUE(ListBeingWritten(started_.pid, board_.dir()));
   ExpectInterruptedCleanly();
 }
 

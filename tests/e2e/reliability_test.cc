@@ -2,13 +2,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/board.h"
@@ -37,12 +41,20 @@ void SetUpBigBoard(Board& board) {
   board.SetOldList(kOldList);
 }
 
+// A board as the sweep runs it: the environment, the list's name on disk and every file.
+struct SweptBoard {
+  Board board;
+  Environment environment = board.BoardEnvironment();
+  std::string list = "xfers.pcb";
+  std::vector<std::string> files = kBoardFiles;
+};
+
 // The host file calls of one complete run, in order.
-std::vector<std::string> FileCalls(const Board& board) {
-  Environment logging = board.BoardEnvironment();
+std::vector<std::string> FileCalls(const Board& board, const Environment& environment) {
+  Environment logging = environment;
   logging.push_back("KVZ_FAULT_LOG=1");
   RunResult result = e2e::Run({board.dir()}, logging, Faulty());
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
   std::vector<std::string> calls;
   std::istringstream err(result.err);
   for (std::string text; std::getline(err, text);) {
@@ -52,43 +64,69 @@ std::vector<std::string> FileCalls(const Board& board) {
   }
   return calls;
 }
+std::vector<std::string> FileCalls(const Board& board) {
+  return FileCalls(board, board.BoardEnvironment());
+}
 
-TEST(FaultInjection, EveryFileCallThatFailsEndsCleanly) {
-  Board board;
-  SetUpBigBoard(board);
-  std::vector<std::string> calls = FileCalls(board);
-  const std::string good_list = board.List();
-  std::set<std::string> kinds(calls.begin(), calls.end());
-  EXPECT_EQ(kinds, (std::set<std::string>{"open", "fstat", "pread", "create", "write", "close",
-                                          "rename"}));
+// What a failing call of each kind gives: the error number, and whether the new list is in
+// place already (the folder is flushed after the rename).
+struct Failure {
+  int number;
+  bool list_replaced = false;
+};
+const std::map<std::string, Failure> kFailures = {{"lstat", {5}},
+                                                  {"opendir", {5}},
+                                                  {"readdir", {100}},
+                                                  {"open", {5}},
+                                                  {"fstat", {100}},
+                                                  {"read", {100}},
+                                                  {"pread", {100}},
+                                                  {"create", {5}},
+                                                  {"create-unnamed", {5}},
+                                                  {"write", {101}},
+                                                  {"fsync", {101}},
+                                                  {"link", {101}},
+                                                  {"close", {101}},
+                                                  {"rename", {5}},
+                                                  {"open-folder", {101, true}},
+                                                  {"fsync-folder", {101, true}}};
+const std::set<std::string> kLookups = {"lstat", "opendir", "readdir"};
+
+// Makes the 1st, 2nd, 3rd ... file call of a complete run fail until a run gets through.
+void SweepEveryFailingCall(SweptBoard& swept, const std::set<std::string>& expected_kinds) {
+  const Board& board = swept.board;
+  std::vector<std::string> calls = FileCalls(board, swept.environment);
+  const std::string good_list = ReadFile(board.Path(swept.list));
+  EXPECT_EQ(std::set<std::string>(calls.begin(), calls.end()), expected_kinds);
   int opens = 0;
   for (size_t n = 1; n <= calls.size() + 1; ++n) {
-    board.SetOldList(kOldList);
-    Environment environment = board.BoardEnvironment();
+    WriteFile(board.Path(swept.list), kOldList);
+    Environment environment = swept.environment;
     environment.push_back("KVZ_FAULT_AT=" + std::to_string(n));
     RunResult result = e2e::Run({board.dir()}, environment, Faulty());
     SCOPED_TRACE("call " + std::to_string(n));
-    ASSERT_TRUE(board.OnlyFiles(kBoardFiles));
+    ASSERT_TRUE(board.OnlyFiles(swept.files)) << testing::PrintToString(ListFolder(board.dir()));
+    const std::string list = ReadFile(board.Path(swept.list));
     if (n > calls.size()) {
       EXPECT_EQ(result.exit_code, 0);
-      EXPECT_EQ(board.List(), good_list);
+      EXPECT_EQ(list, good_list);
       break;
     }
     const std::string& call = calls[n - 1];
     SCOPED_TRACE(call);
-    EXPECT_EQ(board.List(), kOldList);
-    // The three opens the program checks itself, PCBOARD.DAT, KVZ-XFER.CFG and the log, each
-    // with the look at what was opened that follows it.
+    // The three files the program checks itself, PCBOARD.DAT, KVZ-XFER.CFG and the log: the
+    // lookups of each name, its open and the look at what was opened.
     if (call == "open") ++opens;
-    if ((call == "open" || call == "fstat") && opens <= 3) {
+    int file = opens + (call == "fstat" || call == "open" ? 0 : 1);
+    if ((kLookups.count(call) || call == "open" || call == "fstat") && file <= 3) {
       EXPECT_EQ(result.exit_code, 10);
       EXPECT_EQ(result.out, "");
+      EXPECT_EQ(list, kOldList);
       continue;
     }
-    std::map<std::string, int> expected_number = {{"open", 5},    {"create", 5},  {"rename", 5},
-                                                  {"read", 100},  {"pread", 100}, {"fstat", 100},
-                                                  {"write", 101}, {"close", 101}};
-    EXPECT_EQ(result.exit_code, expected_number[call]);
+    const Failure& failure = kFailures.at(call);
+    EXPECT_EQ(result.exit_code, failure.number);
+    EXPECT_EQ(list, failure.list_replaced ? good_list : kOldList);
     // One report line: "Runtime error NNN at SSSS:OOOO." and CR LF.
     char number[4];
     std::snprintf(number, sizeof number, "%03d", result.exit_code);
@@ -97,6 +135,58 @@ TEST(FaultInjection, EveryFileCallThatFailsEndsCleanly) {
     EXPECT_EQ(result.out.find_first_not_of("0123456789ABCDEF:", 21), 30u) << result.out;
     EXPECT_EQ(result.out.substr(20, 1) + result.out.substr(25, 1) + result.out.substr(30),
               " :.\r\n");
+  }
+}
+
+TEST(FaultInjection, EveryFileCallThatFailsEndsCleanly) {
+  SweptBoard swept;
+  SetUpBigBoard(swept.board);
+  SweepEveryFailingCall(
+      swept, TestingWindowsBuild()
+                 ? std::set<std::string>{"open", "fstat", "pread", "create", "write", "fsync",
+                                         "close", "rename"}
+                 : std::set<std::string>{"lstat", "open", "fstat", "pread", "create-unnamed",
+                                         "write", "fsync", "link", "close", "rename", "open-folder",
+                                         "fsync-folder"});
+}
+
+// As a DOS emulator keeps a board: every file in upper case, named in lower case.
+TEST(FaultInjection, EveryFailingCallOnDosNamesKeepsOneList) {
+  SKIP_FOR_WINDOWS_BUILD("DOS names on a POSIX host");
+  SweptBoard swept;
+  Board& board = swept.board;
+  SetUpBigBoard(board);
+  board.SetLogPathLine(board.Path("download.txt"));
+  ASSERT_EQ(std::rename(board.Path("kvz-xfer.pcb").c_str(), board.Path("KVZ-XFER.PCB").c_str()), 0);
+  ASSERT_EQ(std::rename(board.Path("xfers.pcb").c_str(), board.Path("XFERS.PCB").c_str()), 0);
+  swept.environment = {"PCBDAT=" + board.Path("pcboard.dat")};
+  swept.list = "XFERS.PCB";
+  swept.files = {"PCBOARD.DAT", "KVZ-XFER.CFG", "DOWNLOAD.TXT", "KVZ-XFER.PCB", "XFERS.PCB"};
+  SweepEveryFailingCall(
+      swept, {"lstat", "opendir", "readdir", "open", "fstat", "pread", "create-unnamed", "write",
+              "fsync", "link", "close", "rename", "open-folder", "fsync-folder"});
+}
+
+// Where the folder's file system refuses a file without a name, the list is written to a
+// named temporary file as before.
+TEST(FaultInjection, WithoutUnnamedFilesTheListGoesThroughANamedOne) {
+  SKIP_FOR_WINDOWS_BUILD("errno values");
+  Board board;
+  SetUpBigBoard(board);
+  std::vector<std::string> calls = FileCalls(board);
+  const std::string good_list = board.List();
+  size_t unnamed = std::find(calls.begin(), calls.end(), "create-unnamed") - calls.begin() + 1;
+  for (int refusal : {EOPNOTSUPP, EISDIR, EINVAL}) {
+    board.SetOldList(kOldList);
+    Environment environment = board.BoardEnvironment();
+    environment.push_back("KVZ_FAULT_AT=" + std::to_string(unnamed));
+    environment.push_back("KVZ_FAULT_ERRNO=" + std::to_string(refusal));
+    environment.push_back("KVZ_FAULT_LOG=1");
+    RunResult result = e2e::Run({board.dir()}, environment, Faulty());
+    EXPECT_EQ(result.exit_code, 0) << refusal;
+    EXPECT_NE(result.err.find(" create\n"), std::string::npos) << refusal;
+    EXPECT_EQ(board.List(), good_list);
+    EXPECT_TRUE(board.OnlyFiles(kBoardFiles));
   }
 }
 
@@ -239,6 +329,63 @@ TEST_F(Permissions, AFullDiskGivesReport101) {
                             ": the disk is full or could not be written\n");
   EXPECT_EQ(board_.List(), kOldList);
   EXPECT_TRUE(board_.OnlyFiles(kBoardFiles));
+}
+
+TEST_F(Permissions, AFolderThatCannotBeListedIsAnErrorNotASecondList) {
+  ASSERT_EQ(std::rename(board_.Path("xfers.pcb").c_str(), board_.Path("XFERS.PCB").c_str()), 0);
+  ASSERT_EQ(chmod(board_.dir().c_str(), 0333), 0);  // names can be used, not listed
+  RunResult result = Run();
+  ASSERT_EQ(chmod(board_.dir().c_str(), 0755), 0);
+  EXPECT_EQ(result.exit_code, 5);
+  EXPECT_EQ(result.out, "Runtime error 005 at 0004:0018.\r\n");
+  EXPECT_EQ(ReadFile(board_.Path("XFERS.PCB")), kOldList);
+  EXPECT_TRUE(board_.OnlyFiles(
+      {"PCBOARD.DAT", "KVZ-XFER.CFG", "DOWNLOAD.TXT", "kvz-xfer.pcb", "XFERS.PCB"}));
+}
+
+// Runs killed with SIGKILL at random moments: the list is always the old one or the new one,
+// and next to nothing is left behind (only a kill between naming the finished file and
+// renaming it can leave it).
+TEST(HardKills, KeepTheListWholeAndLeaveNextToNothing) {
+  SKIP_FOR_WINDOWS_BUILD("SIGKILL");
+  Board board;
+  SetUpBigBoard(board);
+  std::string rows;
+  for (int i = 0; i < 30000; ++i) rows += "%DIR% %USER% %FILE% a row of the list\r\n";
+  board.SetTemplate(rows);
+  board.SetLog(NumberedLog(1, 200000));
+  // The kills fall anywhere in a run: its time, measured here, is the last of three.
+  std::chrono::steady_clock::duration run_time{};
+  for (int warm_up = 0; warm_up < 3; ++warm_up) {
+    auto started_at = std::chrono::steady_clock::now();
+    ASSERT_EQ(board.Run().exit_code, 0);
+    run_time = std::chrono::steady_clock::now() - started_at;
+  }
+  const std::string new_list = board.List();
+  std::mt19937 random(75);
+  int kills = 0, left_behind = 0, torn = 0;
+  for (int run = 0; run < 300; ++run) {
+    board.SetOldList(kOldList);
+    Started started = Start({board.dir()}, board.BoardEnvironment());
+    std::uniform_int_distribution<long> moment(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(run_time).count());
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    kill(started.pid, SIGKILL);
+    if (Finish(started).exit_code != 128 + SIGKILL) continue;
+    ++kills;
+    std::string list = board.List();
+    if (list != kOldList && list != new_list) ++torn;
+    std::vector<std::string> names = ListFolder(board.dir());
+    for (const std::string& name : names) {
+      if (std::find(kBoardFiles.begin(), kBoardFiles.end(), name) != kBoardFiles.end()) continue;
+      ++left_behind;
+      std::remove(board.Path(name).c_str());
+    }
+  }
+  std::printf("%d runs killed, %d files left behind, %d lists torn\n", kills, left_behind, torn);
+  EXPECT_GE(kills, 100);
+  EXPECT_EQ(torn, 0);
+  EXPECT_LE(left_behind * 75, kills);
 }
 
 }  // namespace

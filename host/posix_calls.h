@@ -1,0 +1,24 @@
+#pragma once
+
+#include <errno.h>
+
+#include "host/fault_hook.h"
+
+// What the POSIX host layer's files share: how errno values become the program's error
+// numbers, and the test build's hook in front of every call.
+namespace host {
+
+/// Which side of the disk a failed call was on, for errors without a number of their own.
+enum class Side { kReading, kWriting };
+
+/// The program's error number for a host error.
+int MapError(int error, Side side);
+/// The same for an open: a missing file in a missing folder is "path not found".
+int MapOpenError(int error, const char* name, Side side);
+
+}  // namespace host
+
+/// True, with errno set to a realistic error, when the test build's fault hook makes `call`
+/// fail here.
+#define KVZ_FAULT(call, realistic_errno) \
+  (host::FaultHere(call) ? (errno = host::FaultError(realistic_errno), true) : false)
