@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Times two builds of kvz-xfer on the same typical board (a log of a thousand lines, ten
+# entries, a twelve-line template), run in turn so that both see the same machine: the
+# median of each and the median of the paired differences, in microseconds.
+# Usage: paired_runs.sh KVZ-XFER-A KVZ-XFER-B [RUNS] [FOLDER]
+set -euo pipefail
+a=$(realpath "$1")
+b=$(realpath "$2")
+runs=${3:-201}
+work=$(mktemp -d "${4:-${TMPDIR:-/tmp}}/kvz-paired-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+{
+  for n in $(seq 1 45); do printf 'LINE %d\r\n' "$n"; done
+  printf '%s\r\n' "$work/DOWNLOAD.TXT"
+} >"$work/PCBOARD.DAT"
+printf '10\r\ndownload\r\nupload\r\n' >"$work/KVZ-XFER.CFG"
+for n in $(seq 1 1000); do
+  printf '(D),USER %d,08-14-96,21:05,FILE%d.ZIP,Z,0,1150\r\n' "$n" "$n"
+done >"$work/DOWNLOAD.TXT"
+{
+  printf '@X1F  The last ten transfers\r\n'
+  for row in $(seq 1 10); do printf '%%DIR%% %%USER%% %%DATE%% %%TIME%% %%FILE%%\r\n'; done
+  printf '@X07\r\n'
+} >"$work/kvz-xfer.pcb"
+export PCBDAT="$work/PCBOARD.DAT"
+time_us() {
+  local start end
+  start=$(date +%s%N)
+  "$1" "$work/" 2>/dev/null
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000))
+}
+for _ in $(seq 1 "$runs"); do
+  ta=$(time_us "$a")
+  tb=$(time_us "$b")
+  echo "$ta $tb $((tb - ta))"
+done >"$work/times"
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+echo "runs: $runs each, in $(df --output=fstype "$work" | tail -n 1) at $work"
+echo "median A: $(awk '{ print $1 }' "$work/times" | median) us"
+echo "median B: $(awk '{ print $2 }' "$work/times" | median) us"
+echo "median of B - A: $(awk '{ print $3 }' "$work/times" | median) us"
