@@ -115,6 +115,8 @@ std::string BinaryPath() { return Variable("KVZ_BINARY", KVZ_BUILT_BINARY); }
 
 std::string FaultyBinaryPath() { return Variable("KVZ_FAULTY_BINARY", KVZ_FAULTY_BINARY); }
 
+std::string WatcherPath() { return Variable("KVZ_WATCH_BINARY", KVZ_WATCH_BINARY); }
+
 bool TestingWindowsBuild() { return Variable("KVZ_TARGET") == "windows"; }
 
 Started Start(const std::vector<std::string>& arguments, const Environment& environment,

@@ -29,6 +29,9 @@ std::string BinaryPath();
 /// The test build with the fault hook: KVZ_FAULTY_BINARY when set, else this build's.
 std::string FaultyBinaryPath();
 
+/// The watcher under test: KVZ_WATCH_BINARY when set, else the one this build made.
+std::string WatcherPath();
+
 /// True when the program under test is a Windows build (KVZ_TARGET=windows), run through
 /// the command in KVZ_RUNNER (for example wine).
 bool TestingWindowsBuild();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The host's notice of changes to the names in folders (inotify on Linux,
+// ReadDirectoryChangesW on Windows). Folders are watched rather than files, so that a file
+// replaced by a rename, or deleted and made anew, is still followed.
+namespace host {
+
+/// One change in a watched folder.
+struct FolderChange {
+  int folder = -1;           ///< the id WatchFolder gave
+  std::string name;          ///< the name in the folder that changed; empty for the folder
+  bool folder_gone = false;  ///< the folder itself was deleted or moved away
+};
+
+/// Opens the change notice; 0 or the program's error number.
+int OpenChangeWatch();
+/// Starts watching `folder` for names created, written, renamed and deleted in it.
+int WatchFolder(const std::string& folder, int* id);
+/// Stops watching the folder with this id.
+void UnwatchFolder(int id);
+/// Sleeps until changes come, `timeout_ms` pass (-1: no limit) or a stop is requested, and
+/// adds the changes; `*overflow` when the host lost some of them.
+int WaitForChanges(int timeout_ms, std::vector<FolderChange>* changes, bool* overflow);
+
+}  // namespace host

@@ -1,0 +1,64 @@
+#include <errno.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include "host/change_watch.h"
+#include "host/posix_calls.h"
+#include "host/stop_request.h"
+
+namespace host {
+namespace {
+
+constexpr uint32_t kFolderEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_DELETE |
+                                   IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
+                                   IN_ONLYDIR;
+
+int notify_fd = -1;
+
+// Adds the changes of one read of the notice.
+void Decode(const char* bytes, size_t count, std::vector<FolderChange>* changes, bool* overflow) {
+  for (size_t at = 0; at + sizeof(inotify_event) <= count;) {
+    const auto* event = reinterpret_cast<const inotify_event*>(bytes + at);
+    at += sizeof(inotify_event) + event->len;
+    if (event->mask & IN_Q_OVERFLOW) {
+      *overflow = true;
+      continue;
+    }
+    FolderChange change;
+    change.folder = event->wd;
+    if (event->len > 0) change.name = event->name;
+    change.folder_gone = (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) != 0;
+    changes->push_back(change);
+  }
+}
+
+}  // namespace
+
+int OpenChangeWatch() {
+  notify_fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  return notify_fd < 0 ? MapError(errno, Side::kReading) : 0;
+}
+
+int WatchFolder(const std::string& folder, int* id) {
+  *id = inotify_add_watch(notify_fd, folder.c_str(), kFolderEvents);
+  return *id < 0 ? MapOpenError(errno, folder.c_str(), Side::kReading) : 0;
+}
+
+void UnwatchFolder(int id) { inotify_rm_watch(notify_fd, id); }
+
+int WaitForChanges(int timeout_ms, std::vector<FolderChange>* changes, bool* overflow) {
+  *overflow = false;
+  pollfd waits[2] = {{notify_fd, POLLIN, 0}, {static_cast<int>(StopWakeHandle()), POLLIN, 0}};
+  int ready = poll(waits, StopWakeHandle() >= 0 ? 2 : 1, timeout_ms);
+  if (ready < 0) return errno == EINTR ? 0 : MapError(errno, Side::kReading);
+  alignas(inotify_event) char bytes[16 * 1024];
+  for (;;) {
+    ssize_t got = read(notify_fd, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno == EAGAIN ? 0 : MapError(errno, Side::kReading);
+    Decode(bytes, static_cast<size_t>(got), changes, overflow);
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// A file whose change makes the list out of date.
+struct BoardFile {
+  std::string label;           ///< how the reports name it: the name as the board gave it
+  std::string folder;          ///< the host folder that holds it
+  std::string name;            ///< its name in that folder, matched without regard to case
+  bool names_the_log = false;  ///< the board's configuration: its line 46 names the log
+};
+
+/// The files a run of kvz-xfer reads for `base_dir`: the file PCBDAT names, the transfer log
+/// its line 46 names (when it can be read), KVZ-XFER.CFG and kvz-xfer.pcb.
+std::vector<BoardFile> FindBoardFiles(const std::string& base_dir);
+
+/// The nearest folder at or above `folder` that exists, or "" when none does.
+std::string NearestExistingFolder(const std::string& folder);
