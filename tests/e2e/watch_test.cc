@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,76 +13,17 @@
 #include <thread>
 
 #include "tests/e2e/board.h"
+#include "tests/e2e/watch_process.h"
 
 namespace e2e {
 namespace {
 
 using std::chrono::milliseconds;
-constexpr int kQuietMs = 100;
 
-// A running kvz-xfer-watch whose screen the test reads as it comes.
-class Watch {
+// The watcher on a board of the e2e kind.
+class Watch : public WatchProcess {
  public:
-  explicit Watch(const Board& board, Environment extra = {}) : board_(board) {
-    Environment environment = board.BoardEnvironment();
-    environment.push_back("KVZ_WATCH_QUIET_MS=" + std::to_string(kQuietMs));
-    environment.insert(environment.end(), extra.begin(), extra.end());
-    RunOptions options;
-    options.program = WatcherPath();
-    started_ = Start({board.dir()}, environment, options);
-  }
-  ~Watch() {
-    if (started_.pid > 0) Stop();
-  }
-
-  /// Waits until `count` builds have been reported in all; false after `limit`.
-  bool WaitForBuilds(int count, milliseconds limit = milliseconds(10000)) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (Builds() < count) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      Read(20);
-    }
-    return true;
-  }
-  /// Reads the screen for a while and gives the number of builds reported so far.
-  int BuildsAfter(milliseconds wait) {
-    auto until = std::chrono::steady_clock::now() + wait;
-    while (std::chrono::steady_clock::now() < until) Read(20);
-    return Builds();
-  }
-  /// Sends SIGTERM and collects the end.
-  RunResult Stop(int signal_number = SIGTERM) {
-    kill(started_.pid, signal_number);
-    RunResult result = Finish(started_);
-    started_.pid = -1;
-    result.err = screen_ + result.err;
-    return result;
-  }
-  const std::string& screen() const { return screen_; }
-  int pid() const { return started_.pid; }
-
- private:
-  int Builds() const {
-    int builds = 0;
-    for (const char* outcome : {": list rebuilt in ", ": kvz-xfer ended with exit code "}) {
-      for (size_t at = screen_.find(outcome); at != std::string::npos;
-           at = screen_.find(outcome, at + 1)) {
-        ++builds;
-      }
-    }
-    return builds;
-  }
-  void Read(int timeout_ms) {
-    pollfd wait = {started_.err_fd, POLLIN, 0};
-    if (poll(&wait, 1, timeout_ms) <= 0) return;
-    char bytes[4096];
-    ssize_t got = read(started_.err_fd, bytes, sizeof bytes);
-    if (got > 0) screen_.append(bytes, static_cast<size_t>(got));
-  }
-
-  const Board& board_;
-  Started started_;
-  std::string screen_;
+  explicit Watch(const Board& board) : WatchProcess(board.dir(), board.BoardEnvironment()) {}
 };
 
 void Append(const std::string& path, const std::string& bytes) {
