@@ -201,12 +201,19 @@ TEST(Watch, SigtermDuringABuildStopsItAndKeepsTheOldList) {
       {"PCBOARD.DAT", "KVZ-XFER.CFG", "DOWNLOAD.TXT", "kvz-xfer.pcb", "xfers.pcb"}));
 }
 
-TEST(Watch, WrongUsageGetsTheCompilersOwnAnswer) {
+TEST(Watch, AnswersHelpAndVersionAndWrongUsageAsTheCompilerDoes) {
   RunOptions options;
   options.program = WatcherPath();
   RunResult no_argument = e2e::Run({}, {"PCBDAT=/x"}, options);
   EXPECT_EQ(no_argument.exit_code, 0);
   EXPECT_EQ(no_argument.err, std::string(kBanner) + kUsageLine);
+  RunResult version = e2e::Run({"--version"}, {}, options);
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "kvz-xfer-watch 2.0\n");
+  RunResult help = e2e::Run({"--help"}, {}, options);
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: kvz-xfer-watch BaseDir\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.err, "");
   RunResult no_pcbdat = e2e::Run({"/base/"}, {}, options);
   EXPECT_EQ(no_pcbdat.exit_code, 10);
   EXPECT_EQ(no_pcbdat.err, std::string(kBanner) +

@@ -1,0 +1,6 @@
+@echo off
+rem Starts kvz-xfer-watch for one board. Set the two names below, then put a
+rem shortcut to this file in shell:startup so that it starts at logon beside the emulator.
+set PCBDAT=C:\PCB\MAIN\PCBOARD.DAT
+set BASEDIR=C:\PPE\KVZ\
+"%~dp0kvz-xfer-watch.exe" %BASEDIR%
