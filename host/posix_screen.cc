@@ -64,6 +64,8 @@ void ScreenCloseFromSignal() {
   shown_colour = 7;
 }
 
+bool StandardOutputShowsColour() { return isatty(1) != 0; }
+
 void StandardOutputWrite(const uint8_t* bytes, size_t count) { WriteAll(1, bytes, count); }
 
 }  // namespace host

@@ -20,6 +20,9 @@ void ScreenNewLine();
 void ScreenClose();
 /// The same as ScreenClose, safe inside a signal handler.
 void ScreenCloseFromSignal();
+/// True when standard output is a terminal that shows ANSI colour sequences and UTF-8; on
+/// Windows this switches the console to both.
+bool StandardOutputShowsColour();
 /// Writes bytes to standard output, which carries only the run-time error report.
 void StandardOutputWrite(const uint8_t* bytes, size_t count);
 

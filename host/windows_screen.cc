@@ -55,6 +55,14 @@ void ScreenCloseFromSignal() {
   if (colour_wanted) SetConsoleTextAttribute(screen, original_attributes);
 }
 
+bool StandardOutputShowsColour() {
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode;
+  if (!GetConsoleMode(output, &mode)) return false;
+  if (!SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) return false;
+  return SetConsoleOutputCP(CP_UTF8) != 0;
+}
+
 void StandardOutputWrite(const uint8_t* bytes, size_t count) {
   WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes, count);
 }

@@ -29,7 +29,8 @@ String255 Report(int number, const IoSite& site) {
   return report;
 }
 
-// What an error number means, in a few words.
+}  // namespace
+
 const char* ErrorMeaning(int number) {
   switch (number) {
     case host::kFileNotFound:
@@ -50,8 +51,6 @@ const char* ErrorMeaning(int number) {
       return "input or output failed";
   }
 }
-
-}  // namespace
 
 void IoStop(int number, const IoSite& site, const String255& file_name) {
   String255 report = Report(number, site);

@@ -117,6 +117,8 @@ std::string FaultyBinaryPath() { return Variable("KVZ_FAULTY_BINARY", KVZ_FAULTY
 
 std::string WatcherPath() { return Variable("KVZ_WATCH_BINARY", KVZ_WATCH_BINARY); }
 
+std::string ViewerPath() { return Variable("KVZ_VIEW_BINARY", KVZ_VIEW_BINARY); }
+
 bool TestingWindowsBuild() { return Variable("KVZ_TARGET") == "windows"; }
 
 Started Start(const std::vector<std::string>& arguments, const Environment& environment,

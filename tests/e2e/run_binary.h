@@ -32,6 +32,9 @@ std::string FaultyBinaryPath();
 /// The watcher under test: KVZ_WATCH_BINARY when set, else the one this build made.
 std::string WatcherPath();
 
+/// The viewer under test: KVZ_VIEW_BINARY when set, else the one this build made.
+std::string ViewerPath();
+
 /// True when the program under test is a Windows build (KVZ_TARGET=windows), run through
 /// the command in KVZ_RUNNER (for example wine).
 bool TestingWindowsBuild();
