@@ -1,9 +1,9 @@
 #include "app/banner.h"
 
-#include "app/console.h"
-#include "app/end_program.h"
-#include "app/exit_status.h"
 #include "settings/settings.h"
+#include "text/console.h"
+#include "text/end_program.h"
+#include "text/exit_status.h"
 
 String255 Version;
 

@@ -16,22 +16,21 @@ constexpr IoSite kCloseList = {0x0004, 0x0038, nullptr};
 
 }  // namespace
 
-void CompileList(TextFile& template_file, TextFile& list) {
+void CompileList(TextFile& input, TextFile& list) {
   static EntryTable table;
-  LoadEntryTable(table, template_file);
+  LoadEntryTable(table, input);
   const DirectionLabels labels = {run_settings.DownloadLabel, run_settings.UploadLabel};
-  CheckIo(template_file.OpenRead(run_settings.BaseDir + "kvz-xfer.pcb"), template_file,
-          kOpenTemplate);
+  CheckIo(input.OpenRead(run_settings.BaseDir + "kvz-xfer.pcb"), input, kOpenTemplate);
   CheckIo(list.OpenWrite(run_settings.BaseDir + "xfers.pcb"), list, kOpenList);
   MacroCounters counters;
   String255 line;
   for (bool at_end = false;;) {
-    CheckIo(template_file.AtEnd(&at_end), template_file, kReadTemplate);
+    CheckIo(input.AtEnd(&at_end), input, kReadTemplate);
     if (at_end) break;
-    CheckIo(template_file.ReadLineInto(line), template_file, kReadTemplate);
+    CheckIo(input.ReadLineInto(line), input, kReadTemplate);
     ExpandLine(line, table, labels, counters);
     CheckIo(list.WriteLine(line), list, kWriteList);
   }
-  CheckIo(template_file.Close(), template_file, kCloseTemplate);
+  CheckIo(input.Close(), input, kCloseTemplate);
   CheckIo(list.Close(), list, kCloseList);
 }

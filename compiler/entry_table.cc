@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/error_abort.h"
 #include "settings/settings.h"
+#include "text/error_abort.h"
 #include "text/text_file.h"
 
 namespace {

@@ -4,15 +4,11 @@
 
 namespace host {
 
-String255 LookUpEnvironment(const char* name) {
-  // Windows matches the name without regard to case.
+const char* LookUpEnvironment(const char* name) {
+  // Windows matches the name without regard to case; 32767 characters is its longest value.
   static char value[32768];
-  String255 result;
   DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
-  if (length > 0 && length < sizeof value) {
-    result.Assign(reinterpret_cast<const uint8_t*>(value), length);
-  }
-  return result;
+  return length > 0 && length < sizeof value ? value : nullptr;
 }
 
 }  // namespace host

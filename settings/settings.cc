@@ -1,7 +1,7 @@
 #include "settings/settings.h"
 
-#include "app/error_abort.h"
 #include "host/environment.h"
+#include "text/error_abort.h"
 #include "text/text_file.h"
 
 Settings run_settings;
@@ -20,7 +20,8 @@ constexpr IoSite kCloseConfiguration = {0x0002, 0x0040, nullptr};
 
 // Takes the transfer log's path from line 46 of PCBoard's own configuration file.
 void ReadBoardFile(TextFile& file) {
-  String255 board_file = host::LookUpEnvironment("PCBDAT");
+  String255 board_file;
+  if (const char* value = host::LookUpEnvironment("PCBDAT")) board_file.Assign(value);
   if (board_file.Length() == 0) {
     ErrorAbort("ERROR: Environment variable \"PCBDAT\" not set, aborting ...\r\n");
   }

@@ -1,9 +1,9 @@
 #include "text/io_stop.h"
 
-#include "app/console.h"
-#include "app/end_program.h"
 #include "host/error_numbers.h"
 #include "host/screen.h"
+#include "text/console.h"
+#include "text/end_program.h"
 
 namespace {
 

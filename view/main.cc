@@ -49,9 +49,10 @@ int ReadWholeFile(const char* name, std::string* bytes) {
 }
 
 bool ColourWanted() {
-  if (host::LookUpEnvironment("NO_COLOR").Length() > 0) return false;
-  String255 term = host::LookUpEnvironment("TERM");
-  if (term == String255("dumb")) return false;
+  const char* no_color = host::LookUpEnvironment("NO_COLOR");
+  if (no_color != nullptr && *no_color != '\0') return false;
+  const char* term = host::LookUpEnvironment("TERM");
+  if (term != nullptr && std::strcmp(term, "dumb") == 0) return false;
   return host::StandardOutputShowsColour();
 }
 

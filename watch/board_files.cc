@@ -42,7 +42,8 @@ std::string LogPath(const String255& board_file) {
 }  // namespace
 
 std::vector<BoardFile> FindBoardFiles(const std::string& base_dir) {
-  String255 board_file = host::LookUpEnvironment("PCBDAT");
+  String255 board_file;
+  if (const char* value = host::LookUpEnvironment("PCBDAT")) board_file.Assign(value);
   std::vector<BoardFile> files = {Locate(Text(board_file), Text(board_file))};
   files[0].names_the_log = true;
   std::string log = LogPath(board_file);

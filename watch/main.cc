@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     return Print("kvz-xfer-watch 2.0\n"), 0;
   const std::string compiler = host::OwnFolder() + host::ExecutableName("kvz-xfer");
   // Wrong usage gets kvz-xfer's own answer: the same words, colours and exit code.
-  if (count != 1 || host::LookUpEnvironment("PCBDAT").Length() == 0) {
+  const char* board_file = host::LookUpEnvironment("PCBDAT");
+  if (count != 1 || board_file == nullptr || *board_file == '\0') {
     std::vector<std::string> given(
         arguments, arguments + (count < host::kMaxArguments ? count : host::kMaxArguments));
     int exit_code = 0;

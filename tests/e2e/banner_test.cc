@@ -18,7 +18,23 @@ TEST_P(WrongArgumentCount, ShowsBannerAndUsageAndTouchesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Arguments, WrongArgumentCount,
                          testing::Values(std::vector<std::string>{},
-                                         std::vector<std::string>{"/tmp/a/", "/tmp/b/"}));
+                                         std::vector<std::string>{"/tmp/a/", "/tmp/b/"},
+                                         std::vector<std::string>{"--help", "--version"}));
+
+TEST(Banner, HelpAndVersionAnswerOnStandardOutput) {
+  RunResult version = e2e::Run({"--version"}, {});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "kvz-xfer 2.0\n");
+  EXPECT_EQ(version.err, "");
+  RunResult help = e2e::Run({"--help"}, {});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: kvz-xfer BaseDir\n", 0), 0u) << help.out;
+  for (const char* part : {"PCBDAT", "KVZ_DRIVE_C", "NO_COLOR", "KVZ-XFER.CFG", "kvz-xfer.pcb",
+                           "xfers.pcb", "Exit codes:", "kvz-xfer(1)"}) {
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+  }
+}
 
 TEST(Banner, OneArgumentGoesOnToTheSettings) {
   RunResult result = e2e::Run({"/nonexistent/"}, {});

@@ -1,4 +1,4 @@
-#include "app/console.h"
+#include "text/console.h"
 
 #include "host/screen.h"
 

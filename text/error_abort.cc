@@ -1,8 +1,8 @@
-#include "app/error_abort.h"
+#include "text/error_abort.h"
 
-#include "app/console.h"
-#include "app/end_program.h"
-#include "app/exit_status.h"
+#include "text/console.h"
+#include "text/end_program.h"
+#include "text/exit_status.h"
 
 void ErrorAbort(const String255& message) {
   SetForeground(kColourError);

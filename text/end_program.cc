@@ -1,9 +1,9 @@
-#include "app/end_program.h"
+#include "text/end_program.h"
 
 #include <cstdlib>
 
-#include "app/console.h"
 #include "host/file_system.h"
+#include "text/console.h"
 
 void EndProgram(int code) {
   host::RemoveTemporaryFile();
