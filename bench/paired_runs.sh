@@ -9,20 +9,7 @@ b=$(realpath "$2")
 runs=${3:-201}
 work=$(mktemp -d "${4:-${TMPDIR:-/tmp}}/kvz-paired-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-{
-  for n in $(seq 1 45); do printf 'LINE %d\r\n' "$n"; done
-  printf '%s\r\n' "$work/DOWNLOAD.TXT"
-} >"$work/PCBOARD.DAT"
-printf '10\r\ndownload\r\nupload\r\n' >"$work/KVZ-XFER.CFG"
-for n in $(seq 1 1000); do
-  printf '(D),USER %d,08-14-96,21:05,FILE%d.ZIP,Z,0,1150\r\n' "$n" "$n"
-done >"$work/DOWNLOAD.TXT"
-{
-  printf '@X1F  The last ten transfers\r\n'
-  for row in $(seq 1 10); do printf '%%DIR%% %%USER%% %%DATE%% %%TIME%% %%FILE%%\r\n'; done
-  printf '@X07\r\n'
-} >"$work/kvz-xfer.pcb"
-export PCBDAT="$work/PCBOARD.DAT"
+. "$(dirname "$(realpath "$0")")/typical_board.sh"
 time_us() {
   local start end
   start=$(date +%s%N)

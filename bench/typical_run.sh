@@ -7,20 +7,7 @@ binary=$(realpath "$1")
 faulty=${2:+$(realpath "$2")}
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvz-typical-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-{
-  for n in $(seq 1 45); do printf 'LINE %d\r\n' "$n"; done
-  printf '%s\r\n' "$work/DOWNLOAD.TXT"
-} >"$work/PCBOARD.DAT"
-printf '10\r\ndownload\r\nupload\r\n' >"$work/KVZ-XFER.CFG"
-for n in $(seq 1 1000); do
-  printf '(D),USER %d,08-14-96,21:05,FILE%d.ZIP,Z,0,1150\r\n' "$n" "$n"
-done >"$work/DOWNLOAD.TXT"
-{
-  printf '@X1F  The last ten transfers\r\n'
-  for row in $(seq 1 10); do printf '%%DIR%% %%USER%% %%DATE%% %%TIME%% %%FILE%%\r\n'; done
-  printf '@X07\r\n'
-} >"$work/kvz-xfer.pcb"
-export PCBDAT="$work/PCBOARD.DAT"
+. "$(dirname "$(realpath "$0")")/typical_board.sh"
 valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$binary" "$work/" 2>"$work/valgrind.log"
 total=$(callgrind_annotate "$work/callgrind.out" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }')
 main=$(callgrind_annotate --inclusive=yes "$work/callgrind.out" 2>/dev/null |

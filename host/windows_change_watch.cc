@@ -3,8 +3,8 @@
 #include <map>
 
 #include "host/change_watch.h"
-#include "host/error_numbers.h"
 #include "host/stop_request.h"
+#include "host/windows_calls.h"
 
 namespace host {
 namespace {
@@ -21,19 +21,6 @@ struct Folder {
 
 std::map<int, Folder*> folders;
 int next_id = 1;
-
-int MapError(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-      return kFileNotFound;
-    case ERROR_PATH_NOT_FOUND:
-      return kPathNotFound;
-    case ERROR_ACCESS_DENIED:
-      return kAccessDenied;
-    default:
-      return kDiskReadError;
-  }
-}
 
 bool StartReading(Folder* folder) {
   ResetEvent(folder->overlapped.hEvent);
@@ -88,7 +75,7 @@ int WatchFolder(const std::string& name, int* id) {
       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
   folder->overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (folder->handle == INVALID_HANDLE_VALUE || !StartReading(folder)) {
-    int error = MapError(GetLastError());
+    int error = MapError(GetLastError(), Side::kReading);
     if (folder->handle != INVALID_HANDLE_VALUE) CloseHandle(folder->handle);
     CloseHandle(folder->overlapped.hEvent);
     delete folder;

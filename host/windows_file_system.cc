@@ -6,13 +6,9 @@
 #include "host/error_numbers.h"
 #include "host/fault_hook.h"
 #include "host/file_system.h"
+#include "host/windows_calls.h"
 
 namespace host {
-namespace {
-
-enum class Side { kReading, kWriting };
-
-constexpr int kRenameAttempts = 100;
 
 int MapError(DWORD error, Side side) {
   switch (error) {
@@ -39,6 +35,10 @@ int MapError(DWORD error, Side side) {
       return side == Side::kReading ? kDiskReadError : kDiskWriteError;
   }
 }
+
+namespace {
+
+constexpr int kRenameAttempts = 100;
 
 // Makes a call fail when the test build's fault hook says so, with a realistic error.
 bool Fault(const char* call, DWORD realistic) {

@@ -1,23 +1,10 @@
 #include <windows.h>
 
-#include "host/error_numbers.h"
 #include "host/process.h"
+#include "host/windows_calls.h"
 
 namespace host {
 namespace {
-
-int MapError(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-      return kFileNotFound;
-    case ERROR_PATH_NOT_FOUND:
-      return kPathNotFound;
-    case ERROR_ACCESS_DENIED:
-      return kAccessDenied;
-    default:
-      return kDiskReadError;
-  }
-}
 
 // The command line: the program quoted, then the arguments, which hold no blanks.
 std::string CommandLine(const std::string& program, const std::vector<std::string>& arguments) {
@@ -67,12 +54,13 @@ int RunChild(const std::string& program, const std::vector<std::string>& argumen
   *result = ChildResult();
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE out_read, out_write, err_read, err_write;
-  if (!CreatePipe(&out_read, &out_write, &inherit, 0)) return MapError(GetLastError());
+  if (!CreatePipe(&out_read, &out_write, &inherit, 0))
+    return MapError(GetLastError(), Side::kReading);
   if (!CreatePipe(&err_read, &err_write, &inherit, 0)) {
     DWORD error = GetLastError();
     CloseHandle(out_read);
     CloseHandle(out_write);
-    return MapError(error);
+    return MapError(error, Side::kReading);
   }
   SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
@@ -100,7 +88,7 @@ int RunChild(const std::string& program, const std::vector<std::string>& argumen
   }
   CloseHandle(out_read);
   CloseHandle(err_read);
-  if (!started) return MapError(start_error);
+  if (!started) return MapError(start_error, Side::kReading);
   return Finish(process, &result->exit_code);
 }
 
@@ -112,7 +100,7 @@ int RunChildInPlace(const std::string& program, const std::vector<std::string>& 
   std::string line = CommandLine(program, arguments);
   if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                       &startup, &process)) {
-    return MapError(GetLastError());
+    return MapError(GetLastError(), Side::kReading);
   }
   return Finish(process, exit_code);
 }
