@@ -14,14 +14,15 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Runs DOS commands in a headless DOSBox with C: as `drive` and D: as `flags`; DOSBox
-// running a DOS loop ignores SIGTERM, so its time is bounded with SIGKILL.
+// Runs DOS commands in a headless DOSBox with C: as `drive` and D: as `flags` (where its
+// configuration goes too); DOSBox running a DOS loop ignores SIGTERM, so its time is
+// bounded with SIGKILL.
 std::string DosBox(const std::string& drive, const std::string& flags,
                    const std::vector<std::string>& commands) {
-  std::string line =
-      "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL 60 dosbox "
-      "-noconsole -c 'mount c " +
-      drive + "' -c 'mount d " + flags + "'";
+  std::string line = "HOME=" + flags +
+                     " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL 60 dosbox "
+                     "-noconsole -c 'mount c " +
+                     drive + "' -c 'mount d " + flags + "'";
   for (const std::string& command : commands) line += " -c '" + command + "'";
   return line + " -c exit >/dev/null 2>&1";
 }

@@ -73,12 +73,13 @@ class TerminalView(unittest.TestCase):
         subprocess.run(["tmux", "-L", self.server, "kill-server"], stderr=subprocess.DEVNULL)
         self.folder.cleanup()
 
-    def show(self, content):
+    def show(self, content, extra_environment=None):
         path = os.path.join(self.folder.name, "SHOWN.PCB")
         with open(path, "wb") as f:
             f.write(content)
         done = os.path.join(self.folder.name, "done")
         environment = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
+        environment.update(extra_environment or {})
         command = "'%s' '%s'; printf after; touch '%s'; sleep 60" % (VIEWER, path, done)
         subprocess.run(["tmux", "-L", self.server, "-f", "/dev/null", "new-session", "-d",
                         "-x", "100", "-y", "20", command], check=True, env=environment)
@@ -120,6 +121,10 @@ class TerminalView(unittest.TestCase):
         self.assertEqual(rows[0][0][:3], ("e", 15, 4))
         # What the shell writes after the view is in the terminal's own colours.
         self.assertEqual(rows[1][:5], [(c, None, None, False) for c in "after"])
+
+    def test_no_color_asks_for_the_plain_view(self):
+        rows = self.show(b"@X4Fplain@USER@", {"NO_COLOR": "1"})
+        self.assertEqual(rows[0][:11], [(c, None, None, False) for c in "plain@USER@"])
 
 
 if __name__ == "__main__":
