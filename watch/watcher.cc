@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/change_watch.h"
+#include "host/environment.h"
 #include "host/process.h"
 #include "host/screen.h"
 #include "host/stop_request.h"
@@ -18,6 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr long kDefaultQuietMs = 200;
+constexpr long kLongestQuietMs = 3600 * 1000;
 
 void Say(const std::string& text, int colour = 7) {
   host::ScreenSetForeground(colour);
@@ -26,10 +28,10 @@ void Say(const std::string& text, int colour = 7) {
 }
 
 long QuietMs() {
-  const char* value = std::getenv("KVZ_WATCH_QUIET_MS");
+  const char* value = host::LookUpEnvironment("KVZ_WATCH_QUIET_MS");
   if (value == nullptr || *value == '\0') return kDefaultQuietMs;
   long ms = std::strtol(value, nullptr, 10);
-  return ms < 0 ? 0 : ms;
+  return ms < 0 ? 0 : ms > kLongestQuietMs ? kLongestQuietMs : ms;
 }
 
 // Names as DOS compares them: letters without regard to case.
@@ -76,7 +78,7 @@ class Watcher {
         Say(LocalTimeNow() + " the folder " + file.folder + " of " + file.label +
             " is missing; waiting for it to appear\n");
       }
-      if (!missing && missing_.erase(file.folder) > 0) pending_.insert(file.folder + " appeared");
+      if (!missing && missing_.erase(file.folder) > 0) Touch(file.folder);
       if (!nearest.empty()) wanted.insert(nearest);
     }
     for (auto it = watches_.begin(); it != watches_.end();) {
