@@ -50,7 +50,8 @@ TEST(ParseDisplayFile, TellsCodesMacrosAndSequencesFromText) {
       {"\x1b[1;34mb\x1b[0mn", "A:09 T:b A:07 T:n | "},
       {"\x1b[44;93m", "A:1E | "},
       {"\x1b[5Cx\x1b[2;3H", "C:[5C T:x C:[2;3H | "},
-      {"\x1b[2J\x1b[0;0;13p\x1b" "c",
+      {"\x1b[2J\x1b[0;0;13p\x1b"
+       "c",
        "T:\x1b[2J\x1b[0;0;13p\x1b"
        "c | "},
       {"\x1b[99999999999999999999m", "A:07 | "},
