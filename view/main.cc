@@ -3,6 +3,7 @@
 
 #include "host/command_line.h"
 #include "host/environment.h"
+#include "host/error_numbers.h"
 #include "host/file_system.h"
 #include "host/screen.h"
 #include "text/io_stop.h"
@@ -38,7 +39,7 @@ int ReadWholeFile(const char* name, std::string* bytes) {
   host::FileKind kind;
   uint64_t size;
   error = host::Describe(handle, &kind, &size);
-  if (error == 0 && kind == host::FileKind::kDirectory) error = 5;  // access denied, as DOS says
+  if (error == 0 && kind == host::FileKind::kDirectory) error = host::kAccessDenied;
   uint8_t block[64 * 1024];
   for (size_t got = 1; error == 0 && got > 0;) {
     error = host::ReadBytes(handle, block, sizeof block, &got);

@@ -11,8 +11,8 @@ const char* const kVgaColours[16] = {
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
 
-// Appends the text's characters in UTF-8, tabs as blanks to the next stop; `escape` turns
-// a character into HTML where needed.
+// Appends the text's characters in UTF-8, tabs as blanks to the next stop; with `html`,
+// the characters HTML gives a meaning are written as entities.
 void AppendText(std::string& out, const std::string& bytes, int& column, bool html) {
   for (char c : bytes) {
     auto byte = static_cast<uint8_t>(c);

@@ -54,8 +54,6 @@ class Watcher {
           12);
       return error;
     }
-    Plan();
-    pending_.clear();
     Build("start");
     while (!host::StopRequested()) {
       WaitAndNote();
@@ -155,7 +153,6 @@ class Watcher {
   }
 
   void Build(const std::string& what_changed) {
-    pending_.clear();
     Plan();  // line 46 is read anew, as the run will read it
     pending_.clear();
     auto started = Clock::now();
