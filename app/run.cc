@@ -17,8 +17,8 @@ void RunProgram(int argument_count, const char* const* arguments) {
   Version = "2.OO";
   ShowBanner(argument_count, arguments);
   // One file for reading, used in turn, and one for writing: no two inputs are open at once.
-  static TextFile input;
-  static TextFile output;
+  static InputTextFile input;
+  static OutputTextFile output;
   LoadSettings(input);
   CompileList(input, output);
   EndProgram(kExitSuccess);

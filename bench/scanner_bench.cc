@@ -22,7 +22,7 @@ std::string MakeLog(long long bytes) {
 void BM_FindLastTenLines(benchmark::State& state) {
   const long long bytes = state.range(0) << 20;
   const std::string path = MakeLog(bytes);
-  auto file = std::make_unique<TextFile>();
+  auto file = std::make_unique<InputTextFile>();
   BoundedString<120> slot;
   for (auto _ : state) {
     file->OpenRead(String255(path.c_str()));

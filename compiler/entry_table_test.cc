@@ -47,7 +47,7 @@ TEST(ExtractField, PicksCommaSeparatedFields) {
 // The straightforward reading, kept as the reference: count the lines, read the log again,
 // skip all but the newest ones and read those.
 void ReferenceLoad(const String255& path, int entry_count, EntryTable& table) {
-  auto log = std::make_unique<TextFile>();
+  auto log = std::make_unique<InputTextFile>();
   ASSERT_EQ(log->OpenRead(path), 0);
   long long line_count = 0;
   String255 scratch;
@@ -87,7 +87,11 @@ class EntryTableTest : public testing::Test {
 
   TempFolder folder_;
   const std::string path_ = folder_.path() + "DOWNLOAD.TXT";
-  std::unique_ptr<TextFile> log_ = std::make_unique<TextFile>();
+  std::unique_ptr<InputTextFile> host_log_ = std::make_unique<InputTextFile>();
+  // The block DOS reads in, smaller than every host's.
+  std::unique_ptr<TextFileWithBlock<32 * 1024>> dos_log_ =
+      std::make_unique<TextFileWithBlock<32 * 1024>>();
+  TextFile* log_ = host_log_.get();
 };
 
 TEST_F(EntryTableTest, NewestLinesOldestFirst) {
@@ -125,18 +129,22 @@ TEST_F(EntryTableTest, AgreesWithTheStraightforwardReadingOnRandomLogs) {
 
 TEST_F(EntryTableTest, ReadsAcrossBufferBoundaries) {
   // Lines that straddle the reader's blocks (a power of two from 4 KiB to 1 MiB), with CR LF
-  // pairs and Ctrl-Z split between them.
+  // pairs and Ctrl-Z split between them, for the hosts' block and for DOS's.
   std::string log;
   for (int n = 0; log.size() < 1200000; ++n) {
     log += std::string(static_cast<size_t>(n * 37 % 700), 'q') + "\r\n";
   }
-  for (int count : {1, 2, 50, 100}) Compare(log, count);
-  for (size_t block = 4096; block <= (1 << 20); block *= 2) {
-    for (size_t shift : {block - 2, block - 1, block, block + 1}) {
-      Compare(std::string(shift, 'a') + "\r\n" + std::string(block, 'b') + "\r", 3);
-      Compare(std::string(shift, 'c') + "\r\n\r\n", 2);
-      Compare(std::string(shift, 'd') + "\x1a\r\n", 2);
-      Compare(std::string(shift, 'e') + "\r\n\n" + std::string(block, 'f') + "\r\n", 2);
+  for (TextFile* reader :
+       {static_cast<TextFile*>(host_log_.get()), static_cast<TextFile*>(dos_log_.get())}) {
+    log_ = reader;
+    for (int count : {1, 2, 50, 100}) Compare(log, count);
+    for (size_t block = 4096; block <= (1 << 20); block *= 2) {
+      for (size_t shift : {block - 2, block - 1, block, block + 1}) {
+        Compare(std::string(shift, 'a') + "\r\n" + std::string(block, 'b') + "\r", 3);
+        Compare(std::string(shift, 'c') + "\r\n\r\n", 2);
+        Compare(std::string(shift, 'd') + "\x1a\r\n", 2);
+        Compare(std::string(shift, 'e') + "\r\n\n" + std::string(block, 'f') + "\r\n", 2);
+      }
     }
   }
 }

@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (out == nullptr) return 0;
   if (size > 0) std::fwrite(data, 1, size, out);
   std::fclose(out);
-  static TextFile* file = new TextFile;
+  // A small block, so that short inputs cross its boundaries too.
+  static TextFile* file = new TextFileWithBlock<64>;
   Check(file->OpenRead(String255(ScratchPath().c_str())) == 0, "open");
   std::vector<std::string> model = ModelLines(data, size);
   if (mode % 3 == 0) {

@@ -14,8 +14,20 @@ using FileHandle = int;
 /// What kind of thing an open handle refers to.
 enum class FileKind { kRegular, kDirectory, kStream };
 
-/// The longest host name the program builds, and the longest temporary name beside it.
+#ifdef KVZ_HOST_DOS
+// DOS names are at most 128 bytes, and all of the program's data shares one 64 KiB segment;
+// DOSBox charges per read call, so the read block is as large as the segment allows.
+constexpr size_t kMaxHostName = 128;
+constexpr size_t kReadBlockSize = 32 * 1024;
+constexpr size_t kWriteBlockSize = 4 * 1024;
+constexpr size_t kBlockAlignment = 16;
+#else
 constexpr size_t kMaxHostName = 4096;
+constexpr size_t kReadBlockSize = 256 * 1024;
+constexpr size_t kWriteBlockSize = 256 * 1024;
+constexpr size_t kBlockAlignment = 4096;  // a page: the kernel copies into it fastest
+#endif
+/// The longest temporary name beside a host name.
 constexpr size_t kMaxTemporaryName = kMaxHostName + 32;
 
 /// What CreateExclusive and NameUnnamed return when the name is taken already.
@@ -62,7 +74,8 @@ void ForgetTemporaryFile();
 /// Deletes the registered file, if any; safe inside a signal handler.
 void RemoveTemporaryFile();
 
-/// The id of this process, used to make temporary names unique.
-unsigned long ProcessId();
+/// Writes the name of the `attempt`th try at a temporary file beside `target`, unique to
+/// this process where the host can tell processes apart; false when it does not fit.
+bool TemporaryName(const char* target, int attempt, char* name, size_t size);
 
 }  // namespace host

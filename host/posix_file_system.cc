@@ -234,6 +234,10 @@ void RemoveTemporaryFile() {
   unlink(temporary_name);
 }
 
-unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
+bool TemporaryName(const char* target, int attempt, char* name, size_t size) {
+  int length =
+      snprintf(name, size, "%s.%lu-%d.tmp", target, static_cast<unsigned long>(getpid()), attempt);
+  return length >= 0 && static_cast<size_t>(length) < size;
+}
 
 }  // namespace host

@@ -192,6 +192,10 @@ void RemoveTemporaryFile() {
   if (InterlockedExchange(&temporary_registered, 0) != 0) DeleteFileA(temporary_name);
 }
 
-unsigned long ProcessId() { return GetCurrentProcessId(); }
+bool TemporaryName(const char* target, int attempt, char* name, size_t size) {
+  int length = snprintf(name, size, "%s.%lu-%d.tmp", target,
+                        static_cast<unsigned long>(GetCurrentProcessId()), attempt);
+  return length >= 0 && static_cast<size_t>(length) < size;
+}
 
 }  // namespace host

@@ -1,7 +1,6 @@
 #include "text/text_file.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "host/error_numbers.h"
@@ -115,9 +114,7 @@ template <typename Make>
 int TryTemporaryNames(char (&temporary_name)[host::kMaxTemporaryName], const char* target_name,
                       Make make) {
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    int length = std::snprintf(temporary_name, sizeof temporary_name, "%s.%lu-%d.tmp", target_name,
-                               host::ProcessId(), attempt);
-    if (length < 0 || static_cast<size_t>(length) >= sizeof temporary_name) {
+    if (!host::TemporaryName(target_name, attempt, temporary_name, sizeof temporary_name)) {
       return host::kPathNotFound;
     }
     host::RegisterTemporaryFile(temporary_name);
@@ -166,8 +163,8 @@ int TextFile::Fill() {
   filled_ = 0;
   if (end_of_file_) return 0;
   int error = Seekable()
-                  ? host::ReadBytesAt(handle_, buffer_offset_, buffer_, kBufferSize, &filled_)
-                  : host::ReadBytes(handle_, buffer_, kBufferSize, &filled_);
+                  ? host::ReadBytesAt(handle_, buffer_offset_, buffer_, buffer_size_, &filled_)
+                  : host::ReadBytes(handle_, buffer_, buffer_size_, &filled_);
   // A regular file's size is known: a block that reaches it needs no read to find the end.
   if (error == 0 && (filled_ == 0 || (Seekable() && buffer_offset_ + filled_ >= size_))) {
     end_of_file_ = true;
@@ -249,7 +246,7 @@ int TextFile::Flush() {
 int TextFile::WriteLine(const String255& text) {
   static const uint8_t kLineEnd[2] = {kCarriageReturn, kLineFeed};
   size_t length = static_cast<size_t>(text.Length());
-  if (position_ + length + 2 > kBufferSize) {
+  if (position_ + length + 2 > buffer_size_) {
     int error = Flush();
     if (error != 0) return error;
   }
@@ -289,7 +286,7 @@ int TextFile::LoadBlock(uint64_t offset, size_t count) {
 int TextFile::FindTextEnd(uint64_t* text_end) {
   *text_end = size_;
   for (uint64_t offset = 0; offset < size_; offset += filled_) {
-    int error = LoadBlock(offset, kBufferSize);
+    int error = LoadBlock(offset, buffer_size_);
     if (error != 0) return error;
     if (filled_ == 0) {
       *text_end = offset;  // the file shrank while we read it
@@ -311,7 +308,7 @@ int TextFile::FindStartOfLastLines(int count, uint64_t text_end, uint64_t* start
   uint64_t high = text_end;
   uint8_t after_high = 0;  // the byte at `high`, when high < text_end
   while (high > 0) {
-    uint64_t low = high > kBufferSize ? high - kBufferSize : 0;
+    uint64_t low = high > buffer_size_ ? high - buffer_size_ : 0;
     bool buffered = high <= buffer_offset_ + filled_ && high > buffer_offset_;
     if (buffered) low = std::max(low, buffer_offset_);
     if (!buffered) {

@@ -13,7 +13,8 @@
 /// Every operation returns an error number, 0 for success.
 class TextFile {
  public:
-  TextFile() = default;
+  /// Reads and writes through `block`, `block_size` bytes that outlive the file.
+  TextFile(uint8_t* block, size_t block_size) : buffer_(block), buffer_size_(block_size) {}
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
@@ -54,7 +55,6 @@ class TextFile {
 
  private:
   enum class Mode { kClosed, kReading, kWriting };
-  static constexpr size_t kBufferSize = 256 * 1024;
 
   int ReadLine(uint8_t* dest, size_t capacity, size_t* stored, bool* dropped);
   int Peek(int* byte);
@@ -68,6 +68,8 @@ class TextFile {
   int FindStartOfLastLines(int count, uint64_t text_end, uint64_t* start);
   void SeekTo(uint64_t offset);
 
+  uint8_t* buffer_;
+  size_t buffer_size_;
   String255 name_;
   Mode mode_ = Mode::kClosed;
   host::FileHandle handle_ = -1;
@@ -80,8 +82,23 @@ class TextFile {
   bool unnamed_ = false;  // written into a file that gets its name only when complete
   char temporary_name_[host::kMaxTemporaryName] = {};
   char target_name_[host::kMaxHostName] = {};
-  alignas(4096) uint8_t buffer_[kBufferSize];  // page-aligned: the kernel copies into it fastest
 };
+
+/// A TextFile with a block of its own.
+template <size_t kBlockSize>
+class TextFileWithBlock : public TextFile {
+ public:
+  TextFileWithBlock() : TextFile(block_, kBlockSize) {}
+
+ private:
+  alignas(host::kBlockAlignment) uint8_t block_[kBlockSize];
+};
+
+/// Reads in the block size the host reads fastest.
+using InputTextFile = TextFileWithBlock<host::kReadBlockSize>;
+/// Writes in the block size the host can hold.
+using OutputTextFile = TextFileWithBlock<host::kWriteBlockSize>;
+static_assert(host::kWriteBlockSize >= 255 + 2, "WriteLine needs room for a line and its end");
 
 /// Ends the run through `IoStop` when `error` is not 0, naming `file`.
 inline void CheckIo(int error, const TextFile& file, const IoSite& site) {

@@ -19,7 +19,7 @@ class TextFileTest : public testing::Test {
   // Writes `bytes` to a file and opens it for reading.
   std::unique_ptr<TextFile> OpenWith(const std::string& bytes) {
     std::ofstream(dir_ + "in.txt", std::ios::binary) << bytes;
-    auto file = std::make_unique<TextFile>();
+    auto file = std::make_unique<InputTextFile>();
     EXPECT_EQ(file->OpenRead(Name("in.txt")), 0);
     return file;
   }
@@ -169,7 +169,7 @@ TEST_F(TextFileTest, ReadInteger) {
 TEST_F(TextFileTest, OneTextFileReadsSeveralFilesInTurn) {
   std::ofstream(dir_ + "a", std::ios::binary) << "first file\r\n";
   std::ofstream(dir_ + "b", std::ios::binary) << "second\r\n";
-  auto file = std::make_unique<TextFile>();
+  auto file = std::make_unique<InputTextFile>();
   String255 line;
   ASSERT_EQ(file->OpenRead(Name("a")), 0);
   ASSERT_EQ(file->ReadLineInto(line), 0);
@@ -184,7 +184,7 @@ TEST_F(TextFileTest, OneTextFileReadsSeveralFilesInTurn) {
 }
 
 TEST_F(TextFileTest, WritesCrLfLinesAndCommitsOnClose) {
-  auto file = std::make_unique<TextFile>();
+  auto file = std::make_unique<OutputTextFile>();
   ASSERT_EQ(file->OpenWrite(Name("out.pcb")), 0);
   EXPECT_FALSE(std::filesystem::exists(dir_ + "out.pcb"));
   String255 high;
@@ -202,7 +202,7 @@ TEST_F(TextFileTest, WritesCrLfLinesAndCommitsOnClose) {
 TEST_F(TextFileTest, OpenErrors) {
   std::filesystem::create_directory(dir_ + "folder");
   std::ofstream(dir_ + "exists", std::ios::binary) << "x";
-  auto file = std::make_unique<TextFile>();
+  auto file = std::make_unique<InputTextFile>();
   EXPECT_EQ(file->OpenRead(Name("missing")), host::kFileNotFound);
   EXPECT_EQ(file->OpenRead(Name("no-folder/missing")), host::kPathNotFound);
   EXPECT_EQ(file->OpenRead(Name("exists/below")), host::kPathNotFound);
@@ -218,7 +218,7 @@ TEST_F(TextFileTest, ACutOrNulNameIsNeverOpened) {
   std::ofstream(dir_ + "short", std::ios::binary) << "wrong file";
   String255 cut = String255(prefix.c_str()) + "KVZ-XFER.CFG";
   ASSERT_TRUE(cut.Truncated());
-  auto file = std::make_unique<TextFile>();
+  auto file = std::make_unique<InputTextFile>();
   EXPECT_EQ(file->OpenRead(cut), host::kFileNotFound);
   EXPECT_EQ(file->OpenWrite(cut), host::kFileNotFound);
   String255 with_nul = Name("short");

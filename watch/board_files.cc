@@ -29,7 +29,7 @@ BoardFile Locate(const std::string& label, const std::string& given) {
 
 // Line 46 of the board's configuration file, as kvz-xfer reads it; empty when unreadable.
 std::string LogPath(const String255& board_file) {
-  static TextFile input;
+  static InputTextFile input;
   String255 line;
   if (input.OpenRead(board_file) != 0) return "";
   for (int n = 1; n <= kLogPathLine; ++n) {
