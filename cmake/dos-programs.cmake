@@ -1,0 +1,27 @@
+# The DOS programs, linked by host/dos/program.ld into small-model .EXE files.
+set_source_files_properties(host/dos/runtime.cc PROPERTIES COMPILE_OPTIONS -fno-builtin)
+set(KVZ_DOS_LINK_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/host/dos/program.ld)
+
+function(kvz_dos_program name)
+  add_executable(${name} ${ARGN})
+  set_target_properties(${name} PROPERTIES SUFFIX .EXE LINK_DEPENDS ${KVZ_DOS_LINK_SCRIPT})
+  target_link_options(${name} PRIVATE -T ${KVZ_DOS_LINK_SCRIPT} -Map=${name}.map)
+endfunction()
+
+kvz_dos_program(KVZ-XFER app/main.cc)
+target_link_libraries(KVZ-XFER PRIVATE kvz_core)
+
+# The same program with the fault hook in every DOS file call, for the tests.
+add_library(kvz_core_faulty STATIC ${KVZ_CORE_SOURCES})
+target_include_directories(kvz_core_faulty PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(kvz_core_faulty PUBLIC KVZ_FAULT_INJECTION)
+kvz_dos_program(KVZFAULT app/main.cc)
+target_link_libraries(KVZFAULT PRIVATE kvz_core_faulty)
+
+# DOS tools of the tests and the benchmark: they use the DOS layer and nothing of the core.
+kvz_dos_program(SCRDUMP tests/dos/screen_dump.cc)
+target_link_libraries(SCRDUMP PRIVATE kvz_core)
+kvz_dos_program(PUTKEY tests/dos/put_key.cc)
+target_link_libraries(PUTKEY PRIVATE kvz_core)
+kvz_dos_program(FLOOR bench/dos/floor.cc)
+target_link_libraries(FLOOR PRIVATE kvz_core)

@@ -1,0 +1,35 @@
+#include "host/command_line.h"
+
+#include "host/dos/machine.h"
+
+// The command tail at offset 80h of the PSP: its length, then the text, ended by a CR.
+namespace host {
+namespace {
+
+constexpr uint16_t kTailOffset = 0x80;
+
+char tail[128];
+
+}  // namespace
+
+int CommandLineArguments(int, char**, const char* (&arguments)[kMaxArguments]) {
+  uint8_t length;
+  FarRead(PspSegment(), kTailOffset, &length, 1);
+  if (length > sizeof tail - 1) length = sizeof tail - 1;
+  FarRead(PspSegment(), kTailOffset + 1, tail, length);
+  tail[length] = '\0';
+  // Runs of characters above code 32, as on Windows: no quoting.
+  int count = 0;
+  for (char* at = tail; *at != '\0';) {
+    if (static_cast<unsigned char>(*at) <= ' ') {
+      *at++ = '\0';
+      continue;
+    }
+    if (count < kMaxArguments) arguments[count] = at;
+    ++count;
+    while (static_cast<unsigned char>(*at) > ' ') ++at;
+  }
+  return count;
+}
+
+}  // namespace host

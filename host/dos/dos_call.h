@@ -1,0 +1,27 @@
+#pragma once
+
+#include "host/dos/machine.h"
+
+// The one way the DOS layer calls DOS, and how DOS's error codes become the program's.
+namespace host {
+
+/// Which side of the disk a failed call was on, for errors without a number of their own.
+enum class Side { kReading, kWriting };
+
+/// DOS error codes the layer tells apart.
+constexpr int kDosInvalidFunction = 0x01;
+constexpr int kDosFileNotFound = 0x02;
+constexpr int kDosAccessDenied = 0x05;
+constexpr int kDosWriteFault = 0x1D;
+constexpr int kDosReadFault = 0x1E;
+constexpr int kDosFileExists = 0x50;
+
+/// Calls DOS (int 21h) with `registers`: 0, or DOS's error code. When the critical-error
+/// handler answered "fail", the code is the extended error behind it. A `call` name makes
+/// it a file call: the test build's fault hook may make it fail with `realistic`.
+int DosCall(const char* call, InterruptRegisters& registers, int realistic = kDosAccessDenied);
+
+/// The program's error number for a DOS error code.
+int MapError(int dos_error, Side side);
+
+}  // namespace host

@@ -1,0 +1,377 @@
+#include "host/file_system.h"
+
+#include "host/dos/break_check.h"
+#include "host/dos/dos_call.h"
+#include "host/error_numbers.h"
+
+// Files through int 21h. Names are DOS's own: drive letters, backslashes, no case to match.
+namespace host {
+namespace {
+
+constexpr uint8_t kReadDenyNone = 0x40;  // others may go on writing the log meanwhile
+constexpr uint16_t kDeviceBit = 0x80;    // IOCTL 4400h: the handle is a device
+constexpr uint16_t kMaxTransfer = 0xFFF0;
+constexpr int kTrackedHandles = 32;
+// Replacing the list: how often to try, and how many clock ticks (55 ms) another node may
+// keep the old list under its second name before that copy counts as left over.
+constexpr int kReplaceAttempts = 60;
+constexpr int kTicksBeforeStale = 20;
+constexpr int kDeleteAttempts = 3;
+
+// Where each open handle stands, so that a read at the position it has needs no seek.
+struct Position {
+  bool known = false;
+  uint32_t offset = 0;
+};
+Position positions[kTrackedHandles];
+
+char temporary_name[kMaxTemporaryName];
+bool temporary_registered = false;
+FileHandle temporary_handle = -1;
+
+size_t Length(const char* text) {
+  size_t length = 0;
+  while (text[length] != '\0') ++length;
+  return length;
+}
+
+bool Same(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+void Track(FileHandle handle, bool known, uint32_t offset) {
+  if (handle >= 0 && handle < kTrackedHandles) positions[handle] = {known, offset};
+}
+
+bool At(FileHandle handle, uint32_t offset) {
+  return handle >= 0 && handle < kTrackedHandles && positions[handle].known &&
+         positions[handle].offset == offset;
+}
+
+void Advance(FileHandle handle, size_t count) {
+  if (handle >= 0 && handle < kTrackedHandles) positions[handle].offset += count;
+}
+
+int Seek(FileHandle handle, uint8_t from, uint32_t offset, uint32_t* result) {
+  InterruptRegisters registers;
+  registers.ax = static_cast<uint16_t>(0x4200 | from);
+  registers.bx = static_cast<uint16_t>(handle);
+  registers.cx = static_cast<uint16_t>(offset >> 16);
+  registers.dx = static_cast<uint16_t>(offset);
+  int error = DosCall("seek", registers, kDosReadFault);
+  if (error != 0) {
+    Track(handle, false, 0);
+    return MapError(error, Side::kReading);
+  }
+  *result = static_cast<uint32_t>(registers.dx) << 16 | registers.ax;
+  Track(handle, true, *result);
+  return 0;
+}
+
+int Rename(const char* call, const char* from, const char* to) {
+  InterruptRegisters registers;
+  registers.ax = 0x5600;
+  registers.dx = Near(from);
+  registers.di = Near(to);
+  return DosCall(call, registers);
+}
+
+// True when `name` is there; a failing look counts as "not there", which leads to the
+// cautious branch at each use.
+bool Exists(const char* name) {
+  InterruptRegisters registers;
+  registers.ax = 0x4300;
+  registers.dx = Near(name);
+  return DosCall("attributes", registers, kDosFileNotFound) == 0;
+}
+
+int Delete(const char* call, const char* name) {
+  InterruptRegisters registers;
+  registers.ax = 0x4100;
+  registers.dx = Near(name);
+  return DosCall(call, registers);
+}
+
+int DeleteKept(const char* kept) {
+  int error = 0;
+  for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
+    error = Delete("delete-old", kept);
+    if (error == 0 || error == kDosFileNotFound) return 0;
+  }
+  return MapError(error, Side::kWriting);
+}
+
+void WaitATick() {
+  InterruptRegisters registers;
+  ClockBios(registers);
+  uint16_t start = registers.dx;
+  do {
+    registers = InterruptRegisters();
+    ClockBios(registers);
+  } while (registers.dx == start);
+}
+
+// The old list's name while the new one takes its place: the same name with the extension
+// "OLD" (xfers.pcb becomes XFERS.OLD).
+bool KeptName(const char* target, char (&kept)[kMaxHostName]) {
+  size_t length = Length(target);
+  size_t stem = length;
+  for (size_t i = length; i-- > 0;) {
+    if (target[i] == '\\' || target[i] == '/' || target[i] == ':') break;
+    if (target[i] == '.') {
+      stem = i;
+      break;
+    }
+  }
+  if (stem + 5 > sizeof kept) return false;
+  for (size_t i = 0; i < stem; ++i) kept[i] = target[i];
+  const char kExtension[] = ".OLD";
+  for (size_t i = 0; i < sizeof kExtension; ++i) kept[stem + i] = kExtension[i];
+  return true;
+}
+
+// DOS's rename cannot replace a file. The old list moves to its kept name, the new one takes
+// its place, and the kept copy is deleted: at every moment one of the two names holds a
+// complete list. A node that finds the kept name taken waits for the node that holds it.
+int Replace(const char* from, const char* to, const char* kept) {
+  int ticks = 0;
+  for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
+    int error = Rename("rename-old", to, kept);
+    if (error == 0) {
+      error = Rename("rename", from, to);
+      if (error == 0) return DeleteKept(kept);
+      if (!Exists(to)) {
+        Rename(nullptr, kept, to);  // the old list back where the board looks
+        return MapError(error, Side::kWriting);
+      }
+      // Another node's new list came first: ours goes over it in the next round.
+      if ((error = DeleteKept(kept)) != 0) return error;
+      continue;
+    }
+    if (error == kDosFileNotFound) {
+      // A run stopped between its renames left the list under the kept name: put it back.
+      if (Exists(kept)) {
+        Rename(nullptr, kept, to);
+        continue;
+      }
+      error = Rename("rename", from, to);
+      if (error == 0) return 0;
+      if (Exists(to)) continue;
+      return MapError(error, Side::kWriting);
+    }
+    if (!Exists(kept)) return MapError(error, Side::kWriting);
+    if (++ticks < kTicksBeforeStale) {
+      WaitATick();
+    } else if ((error = DeleteKept(kept)) != 0) {
+      return error;  // a copy left over from a run stopped long ago
+    }
+  }
+  return kAccessDenied;
+}
+
+// A number no other node is likely to draw at the same moment: the clock's ticks and the
+// timer chip's counter, which runs at 1.19 MHz.
+uint32_t Seed() {
+  InterruptRegisters registers;
+  ClockBios(registers);
+  uint8_t low;
+  uint8_t high;
+  asm volatile("outb %%al, $0x43" : : "a"(static_cast<uint8_t>(0)));
+  asm volatile("inb $0x40, %%al" : "=a"(low));
+  asm volatile("inb $0x40, %%al" : "=a"(high));
+  return (static_cast<uint32_t>(registers.cx) << 16 | registers.dx) * 2654435761u ^
+         static_cast<uint32_t>(high << 8 | low);
+}
+
+}  // namespace
+
+int ResolveName(const char* name, char* host_name, size_t size) {
+  size_t length = Length(name);
+  if (length >= size) return kPathNotFound;
+  for (size_t i = 0; i <= length; ++i) host_name[i] = name[i];
+  return 0;
+}
+
+int OpenForReading(const char* name, FileHandle* handle) {
+  InterruptRegisters registers;
+  registers.ax = 0x3D00 | kReadDenyNone;
+  registers.dx = Near(name);
+  int error = DosCall("open", registers);
+  if (error != 0) return MapError(error, Side::kReading);
+  *handle = registers.ax;
+  Track(*handle, true, 0);
+  return 0;
+}
+
+int CreateExclusive(const char* name, FileHandle* handle) {
+  InterruptRegisters registers;
+  registers.ax = 0x5B00;
+  registers.dx = Near(name);
+  int error = DosCall("create", registers);
+  if (error == kDosFileExists) return kNameTaken;
+  if (error != 0) return MapError(error, Side::kWriting);
+  *handle = registers.ax;
+  Track(*handle, true, 0);
+  if (temporary_registered && Same(name, temporary_name)) temporary_handle = *handle;
+  return 0;
+}
+
+// DOS has no file without a name: the list is written under a temporary name.
+int CreateUnnamed(const char*, FileHandle*) { return kUnnamedUnsupported; }
+
+int NameUnnamed(FileHandle, const char*) { return kAccessDenied; }
+
+int FlushFile(FileHandle handle) {
+  InterruptRegisters registers;
+  registers.ax = 0x6800;
+  registers.bx = static_cast<uint16_t>(handle);
+  int error = DosCall("commit", registers, kDosWriteFault);
+  if (error != kDosInvalidFunction) return error == 0 ? 0 : MapError(error, Side::kWriting);
+  // Before DOS 3.3: closing a duplicate of the handle writes the file out the same way.
+  registers = InterruptRegisters();
+  registers.ax = 0x4500;
+  registers.bx = static_cast<uint16_t>(handle);
+  error = DosCall("duplicate", registers, kDosWriteFault);
+  if (error != 0) return MapError(error, Side::kWriting);
+  registers.bx = registers.ax;
+  registers.ax = 0x3E00;
+  error = DosCall("close-duplicate", registers, kDosWriteFault);
+  return error == 0 ? 0 : MapError(error, Side::kWriting);
+}
+
+// Disk reset writes every buffer DOS holds, the folder's sectors among them.
+int FlushFolder(const char*) {
+  InterruptRegisters registers;
+  registers.ax = 0x0D00;
+  DosCall("disk-reset", registers, kDosWriteFault);
+  return 0;
+}
+
+int ReadBytes(FileHandle handle, uint8_t* buffer, size_t count, size_t* got) {
+  InterruptRegisters registers;
+  registers.ax = 0x3F00;
+  registers.bx = static_cast<uint16_t>(handle);
+  registers.cx = static_cast<uint16_t>(count < kMaxTransfer ? count : kMaxTransfer);
+  registers.dx = Near(buffer);
+  int error = DosCall("read", registers, kDosReadFault);
+  if (error != 0) return MapError(error, Side::kReading);
+  *got = registers.ax;
+  Advance(handle, *got);
+  return 0;
+}
+
+int ReadBytesAt(FileHandle handle, uint64_t offset, uint8_t* buffer, size_t count, size_t* got) {
+  if (offset > 0xFFFFFFFFu) return kDiskReadError;
+  uint32_t at = static_cast<uint32_t>(offset);
+  if (!At(handle, at)) {
+    int error = Seek(handle, 0, at, &at);
+    if (error != 0) return error;
+  }
+  return ReadBytes(handle, buffer, count, got);
+}
+
+int WriteBytes(FileHandle handle, const uint8_t* bytes, size_t count) {
+  while (count > 0) {  // never a write of 0 bytes: DOS would cut the file there
+    InterruptRegisters registers;
+    registers.ax = 0x4000;
+    registers.bx = static_cast<uint16_t>(handle);
+    registers.cx = static_cast<uint16_t>(count < kMaxTransfer ? count : kMaxTransfer);
+    registers.dx = Near(bytes);
+    int error = DosCall("write", registers, kDosWriteFault);
+    if (error != 0) return MapError(error, Side::kWriting);
+    if (registers.ax < registers.cx || registers.ax == 0) return kDiskWriteError;  // disk full
+    Advance(handle, registers.ax);
+    bytes += registers.ax;
+    count -= registers.ax;
+  }
+  return 0;
+}
+
+int Describe(FileHandle handle, FileKind* kind, uint64_t* size) {
+  InterruptRegisters registers;
+  registers.ax = 0x4400;
+  registers.bx = static_cast<uint16_t>(handle);
+  int error = DosCall("device-info", registers, kDosReadFault);
+  if (error != 0) return MapError(error, Side::kReading);
+  *size = 0;
+  *kind = FileKind::kStream;
+  if ((registers.dx & kDeviceBit) != 0) return 0;
+  uint32_t current;
+  uint32_t end;
+  if ((error = Seek(handle, 1, 0, &current)) != 0) return error;
+  if ((error = Seek(handle, 2, 0, &end)) != 0) return error;
+  if ((error = Seek(handle, 0, current, &current)) != 0) return error;
+  *kind = FileKind::kRegular;
+  *size = end;
+  return 0;
+}
+
+int CloseFile(FileHandle handle) {
+  InterruptRegisters registers;
+  registers.ax = 0x3E00;
+  registers.bx = static_cast<uint16_t>(handle);
+  int error = DosCall("close", registers, kDosWriteFault);
+  Track(handle, false, 0);
+  if (handle == temporary_handle) temporary_handle = -1;
+  return error == 0 ? 0 : MapError(error, Side::kWriting);
+}
+
+int RenameOver(const char* from, const char* to) {
+  char kept[kMaxHostName];
+  if (!KeptName(to, kept)) return kPathNotFound;
+  HoldBreaks(true);  // a Ctrl-C now ends the run once the list is in place
+  int error = Replace(from, to, kept);
+  HoldBreaks(false);
+  return error;
+}
+
+void RemoveFile(const char* name) { Delete(nullptr, name); }
+
+void RegisterTemporaryFile(const char* name) {
+  size_t length = Length(name);
+  if (length >= sizeof temporary_name) length = sizeof temporary_name - 1;
+  for (size_t i = 0; i < length; ++i) temporary_name[i] = name[i];
+  temporary_name[length] = '\0';
+  temporary_registered = true;
+}
+
+void ForgetTemporaryFile() { temporary_registered = false; }
+
+// Deleting a file that is still open could damage the disk on DOS: it is closed first.
+void RemoveTemporaryFile() {
+  if (!temporary_registered) return;
+  temporary_registered = false;
+  if (temporary_handle >= 0) {
+    InterruptRegisters registers;
+    registers.ax = 0x3E00;
+    registers.bx = static_cast<uint16_t>(temporary_handle);
+    DosCall(nullptr, registers);
+    temporary_handle = -1;
+  }
+  Delete(nullptr, temporary_name);
+}
+
+// An 8.3 name in the target's folder: "KVZ", five hex digits, ".TMP".
+bool TemporaryName(const char* target, int attempt, char* name, size_t size) {
+  static const uint32_t seed = Seed();
+  size_t folder = Length(target);
+  while (folder > 0 && target[folder - 1] != '\\' && target[folder - 1] != '/' &&
+         target[folder - 1] != ':')
+    --folder;
+  const size_t kFileName = 12;  // "KVZ" + 5 + ".TMP"
+  if (folder + kFileName + 1 > size) return false;
+  for (size_t i = 0; i < folder; ++i) name[i] = target[i];
+  uint32_t draw = (seed + static_cast<uint32_t>(attempt) * 0x9E3779B1u) >> 12;
+  static const char kDigits[] = "0123456789ABCDEF";
+  char* at = name + folder;
+  *at++ = 'K';
+  *at++ = 'V';
+  *at++ = 'Z';
+  for (int shift = 16; shift >= 0; shift -= 4) *at++ = kDigits[(draw >> shift) & 0xF];
+  const char kExtension[] = ".TMP";
+  for (size_t i = 0; i < sizeof kExtension; ++i) *at++ = kExtension[i];
+  return true;
+}
+
+}  // namespace host
