@@ -312,6 +312,9 @@ int CloseFile(FileHandle handle) {
   registers.ax = 0x3E00;
   registers.bx = static_cast<uint16_t>(handle);
   int error = DosCall("close", registers, kDosWriteFault);
+  // The handle must be released before its file may be deleted: a failed close is tried
+  // once more (at worst DOS answers "invalid handle").
+  if (error != 0) DosCall(nullptr, registers);
   Track(handle, false, 0);
   if (handle == temporary_handle) temporary_handle = -1;
   return error == 0 ? 0 : MapError(error, Side::kWriting);

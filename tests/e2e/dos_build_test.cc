@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/board.h"
+#include "tests/e2e/dosbox_session.h"
+#include "tests/e2e/list_cases.h"
+
+// The DOS build, run inside a real DOSBox: each test is one session, a batch line per run.
+namespace e2e {
+namespace {
+
+const std::vector<std::string> kBoardFiles = {"DOWNLOAD.TXT", "KVZ-XFER.CFG", "KVZ-XFER.PCB",
+                                              "PCBOARD.DAT", "XFERS.PCB"};
+
+struct DosBoard {
+  std::string config = "3\r\nDOWN\r\nUP\r\n";
+  std::string log = NumberedLog(1, 20);
+  std::string template_text = "%DIR% %USER% %FILE%\r\n%DIR% %USER% %FILE%\r\n";
+  std::string old_list;  // none when empty
+};
+
+// Writes a board into C:\`folder`: PCBOARD.DAT names C:\`folder`\DOWNLOAD.TXT on line 46.
+void WriteBoard(const DosBoxSession& session, const std::string& folder, const DosBoard& board) {
+  std::filesystem::create_directories(session.Path(folder));
+  std::string dat;
+  for (int line = 1; line <= 45; ++line) dat += "LINE " + std::to_string(line) + "\r\n";
+  WriteFile(session.Path(folder + "/PCBOARD.DAT"), dat + "C:\\" + folder + "\\DOWNLOAD.TXT\r\n");
+  WriteFile(session.Path(folder + "/KVZ-XFER.CFG"), board.config);
+  WriteFile(session.Path(folder + "/DOWNLOAD.TXT"), board.log);
+  WriteFile(session.Path(folder + "/kvz-xfer.pcb"), board.template_text);
+  if (!board.old_list.empty()) WriteFile(session.Path(folder + "/XFERS.PCB"), board.old_list);
+}
+
+// Runs `program` on the board in C:\`folder`, its standard output to C:\R\`folder`.OUT and
+// its errorlevel to C:\R\`folder`.RC.
+void AddRun(DosBoxSession& session, const std::string& folder,
+            const std::string& program = "KVZ-XFER.EXE") {
+  std::filesystem::create_directories(session.Path("R"));
+  session.Add("set PCBDAT=C:\\" + folder + "\\PCBOARD.DAT");
+  session.AddKeepingErrorLevel(
+      "C:\\" + program + " C:\\" + folder + "\\ > C:\\R\\" + folder + ".OUT",
+      "R\\" + folder + ".RC");
+}
+
+struct Outcome {
+  int exit_code;
+  std::string out;
+  std::string list;
+  std::vector<std::string> files;
+};
+
+Outcome OutcomeOf(const DosBoxSession& session, const std::string& folder) {
+  return {KeptErrorLevel(session.Path("R/" + folder + ".RC")),
+          ReadFile(session.Path("R/" + folder + ".OUT")),
+          ReadFile(session.Path(folder + "/XFERS.PCB")), DosNames(session.Path(folder))};
+}
+
+class DosBuild : public testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_FOR_WINDOWS_BUILD("DOSBox on a Linux host");
+    ASSERT_EQ(std::system("command -v dosbox >/dev/null"), 0) << "apt-get install dosbox";
+    for (const char* program : {"KVZ-XFER.EXE", "KVZFAULT.EXE", "SCRDUMP.EXE", "PUTKEY.EXE"})
+      session_.CopyProgram(program);
+  }
+  DosBoxSession session_;
+};
+
+TEST_F(DosBuild, TheListTableGivesTheSameListsAsOnTheHosts) {
+  const std::vector<ListCase>& cases = ListCases();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    std::string folder = "L" + std::to_string(i);
+    WriteBoard(session_, folder, {cases[i].config, cases[i].log, cases[i].template_text, ""});
+    AddRun(session_, folder);
+  }
+  ASSERT_TRUE(session_.Run());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    Outcome outcome = OutcomeOf(session_, "L" + std::to_string(i));
+    EXPECT_EQ(outcome.exit_code, 0) << cases[i].name;
+    EXPECT_EQ(outcome.out, "") << cases[i].name;
+    EXPECT_EQ(outcome.list, cases[i].list) << cases[i].name;
+    EXPECT_EQ(outcome.files, kBoardFiles) << cases[i].name;
+  }
+}
+
+// What each row of the screen shows and in which colour (the attribute of its first
+// character): the banner in colour 7, messages in colour 12, on the background found there.
+TEST_F(DosBuild, TheScreenShowsTheBannerInColour7AndMessagesInColour12) {
+  WriteBoard(session_, "S", {});
+  struct Case {
+    const char* name;
+    std::string setting;     // the batch line before the run
+    std::string background;  // the screen is painted first, "" for DOSBox's black
+    std::string last_line;   // the program's last line on the screen
+    unsigned char last_colour;
+  } cases[] = {
+      {"UNSET", "set PCBDAT=", "", "ERROR: Environment variable \"PCBDAT\" not set, aborting ...",
+       0x0C},
+      {"ONBLUE", "set PCBDAT=", "1", "ERROR: Environment variable \"PCBDAT\" not set, aborting ...",
+       0x1C},
+      {"NOFILE", "set PCBDAT=C:\\NONE.DAT", "", "ERROR: PCBOARD.DAT not found, aborting ...", 0x0C},
+      {"USAGE", "", "", "This one is for use with the KVZ VEMTRAK PPE only!", 0x07},
+  };
+  for (const Case& c : cases) {
+    session_.Add("cls");
+    if (!c.background.empty()) session_.Add("C:\\SCRDUMP.EXE /PAINT " + c.background);
+    if (!c.setting.empty()) session_.Add(c.setting);
+    std::string argument = std::string(c.name) == "USAGE" ? "" : " C:\\S\\";
+    session_.AddKeepingErrorLevel("C:\\KVZ-XFER.EXE" + argument + " > C:\\R\\" + c.name + ".OUT",
+                                  std::string("R\\") + c.name + ".RC");
+    session_.Add(std::string("C:\\SCRDUMP.EXE C:\\R\\") + c.name + ".SCR");
+  }
+  std::filesystem::create_directories(session_.Path("R"));
+  ASSERT_TRUE(session_.Run());
+  for (const Case& c : cases) {
+    auto rows = ScreenRows(session_.Path(std::string("R/") + c.name + ".SCR"));
+    ASSERT_EQ(rows.size(), 25u) << c.name;
+    unsigned char background = c.background.empty() ? 0x00 : 0x10;
+    int title = -1;
+    for (int row = 0; row < 25; ++row) {
+      if (RowText(rows[row]) == " quorvil vemtrak v2.OO, external list compiler") title = row;
+    }
+    ASSERT_GE(title, 1) << c.name;
+    ASSERT_LE(title + 4, 24) << c.name;
+    EXPECT_EQ(RowText(rows[title - 1]), std::string(50, '-')) << c.name;
+    EXPECT_EQ(RowText(rows[title + 1]), " written for sysops of PCBoard systems; free to use");
+    EXPECT_EQ(RowText(rows[title + 2]), std::string(50, '-')) << c.name;
+    for (int row = title - 1; row <= title + 2; ++row)
+      EXPECT_EQ(rows[row][1].colour, background | 0x07) << c.name << " row " << row;
+    EXPECT_EQ(RowText(rows[title + 3]), c.last_line) << c.name;
+    EXPECT_EQ(rows[title + 3][0].colour, c.last_colour) << c.name;
+    EXPECT_EQ(ReadFile(session_.Path(std::string("R/") + c.name + ".OUT")), "") << c.name;
+    EXPECT_EQ(KeptErrorLevel(session_.Path(std::string("R/") + c.name + ".RC")),
+              c.last_colour == 0x07 ? 0 : 10)
+        << c.name;
+  }
+}
+
+TEST_F(DosBuild, ReportsGoToStandardOutputWithTheirNumbers) {
+  DosBoard no_template;
+  no_template.old_list = "old\r\n";
+  WriteBoard(session_, "T", no_template);
+  std::filesystem::remove(session_.Path("T/kvz-xfer.pcb"));
+  DosBoard bad_count;
+  bad_count.config = "12abc\r\nD\r\nU\r\n";
+  WriteBoard(session_, "N", bad_count);
+  AddRun(session_, "T");
+  AddRun(session_, "N");
+  ASSERT_TRUE(session_.Run());
+  Outcome missing = OutcomeOf(session_, "T");
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_EQ(missing.out, "Runtime error 002 at 0004:0010.\r\n");
+  EXPECT_EQ(missing.list, "old\r\n");
+  Outcome bad = OutcomeOf(session_, "N");
+  EXPECT_EQ(bad.exit_code, 106);
+  EXPECT_EQ(bad.out, "Runtime error 106 at 0002:0020.\r\n");
+  EXPECT_EQ(bad.list, "<missing>");
+}
+
+// A big board: several reads of the log and several writes of the list.
+DosBoard BigBoard() {
+  DosBoard board;
+  board.config = "10\r\nD\r\nU\r\n";
+  board.log = NumberedLog(1, 3000);
+  board.template_text.clear();
+  for (int row = 0; row < 300; ++row) board.template_text += "%DIR% %USER% %FILE% a row\r\n";
+  board.old_list = "the list of the previous run\r\n";
+  return board;
+}
+
+std::vector<std::string> CallNames(const std::string& log) {
+  std::vector<std::string> names;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("fault-call ", 0) != 0) continue;
+    std::string name = line.substr(line.find(' ', 11) + 1);
+    if (!name.empty() && name.back() == '\r') name.pop_back();
+    names.push_back(name);
+  }
+  return names;
+}
+
+// The test build's call log: the list is committed to the disk after its last write and
+// before it is renamed into place.
+TEST_F(DosBuild, TheListIsCommittedBeforeItIsRenamed) {
+  WriteBoard(session_, "C", BigBoard());
+  session_.Add("set KVZ_FAULT_LOG=1");
+  AddRun(session_, "C", "KVZFAULT.EXE");
+  ASSERT_TRUE(session_.Run());
+  std::vector<std::string> calls = CallNames(ReadFile(session_.Path("R/C.OUT")));
+  auto last = [&](const std::string& name) {
+    return std::find(calls.rbegin(), calls.rend(), name).base() - calls.begin() - 1;
+  };
+  auto first = [&](const std::string& name) {
+    return std::find(calls.begin(), calls.end(), name) - calls.begin();
+  };
+  ASSERT_LT(first("commit"), static_cast<long>(calls.size()));
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "commit"), 1);
+  EXPECT_LT(last("write"), first("commit"));
+  EXPECT_LT(first("commit"), last("close"));
+  EXPECT_LT(first("commit"), first("rename-old"));
+  EXPECT_LT(first("rename-old"), first("rename"));
+  EXPECT_LT(first("rename"), first("delete-old"));
+  EXPECT_LT(first("delete-old"), first("disk-reset"));
+}
+
+// Every file call of a run fails once, in turn: each run ends with the old list or the new
+// one, and leaves no other file.
+TEST_F(DosBuild, AFaultAtAnyCallKeepsOneCompleteList) {
+  DosBoxSession counting;
+  counting.CopyProgram("KVZFAULT.EXE");
+  WriteBoard(counting, "C", BigBoard());
+  counting.Add("set KVZ_FAULT_LOG=1");
+  AddRun(counting, "C", "KVZFAULT.EXE");
+  ASSERT_TRUE(counting.Run());
+  const std::string new_list = ReadFile(counting.Path("C/XFERS.PCB"));
+  const size_t call_count = CallNames(ReadFile(counting.Path("R/C.OUT"))).size();
+  ASSERT_GT(call_count, 20u);
+  for (size_t n = 1; n <= call_count + 1; ++n) {
+    std::string folder = "F" + std::to_string(n);
+    WriteBoard(session_, folder, BigBoard());
+    session_.Add("set KVZ_FAULT_AT=" + std::to_string(n));
+    AddRun(session_, folder, "KVZFAULT.EXE");
+  }
+  ASSERT_TRUE(session_.Run(300));
+  std::set<int> codes;
+  for (size_t n = 1; n <= call_count + 1; ++n) {
+    std::string folder = "F" + std::to_string(n);
+    Outcome outcome = OutcomeOf(session_, folder);
+    codes.insert(outcome.exit_code);
+    EXPECT_TRUE(outcome.list == new_list || outcome.list == BigBoard().old_list)
+        << "fault at call " << n << ": " << outcome.list.substr(0, 80);
+    EXPECT_EQ(outcome.files, kBoardFiles) << "fault at call " << n;
+    if (outcome.exit_code != 0 && outcome.exit_code != 10) {
+      EXPECT_EQ(outcome.out.rfind("Runtime error ", 0), 0u) << "fault at call " << n;
+    }
+  }
+  EXPECT_EQ(OutcomeOf(session_, "F" + std::to_string(call_count + 1)).exit_code, 0);
+  EXPECT_TRUE(codes.count(5) && codes.count(100) && codes.count(101)) << codes.size();
+}
+
+TEST_F(DosBuild, ABoardOnAReadOnlyDriveGetsAReportAndKeepsItsList) {
+  TempFolder cdrom;
+  DosBoxSession& s = session_;
+  DosBoard board = BigBoard();
+  std::string dat;
+  for (int line = 1; line <= 45; ++line) dat += "LINE\r\n";
+  WriteFile(cdrom.path() + "PCBOARD.DAT", dat + "D:\\DOWNLOAD.TXT\r\n");
+  WriteFile(cdrom.path() + "KVZ-XFER.CFG", board.config);
+  WriteFile(cdrom.path() + "DOWNLOAD.TXT", board.log);
+  WriteFile(cdrom.path() + "kvz-xfer.pcb", board.template_text);
+  WriteFile(cdrom.path() + "XFERS.PCB", board.old_list);
+  std::filesystem::create_directories(s.Path("R"));
+  s.Add("mount d " + cdrom.path() + " -t cdrom");
+  s.Add("set PCBDAT=D:\\PCBOARD.DAT");
+  s.AddKeepingErrorLevel("C:\\KVZ-XFER.EXE D:\\ > C:\\R\\D.OUT", "R\\D.RC");
+  ASSERT_TRUE(s.Run());
+  int code = KeptErrorLevel(s.Path("R/D.RC"));
+  EXPECT_TRUE(code == 2 || code == 5) << code;
+  EXPECT_EQ(ReadFile(s.Path("R/D.OUT")),
+            "Runtime error 00" + std::to_string(code) + " at 0004:0018.\r\n");
+  EXPECT_EQ(ReadFile(cdrom.path() + "XFERS.PCB"), board.old_list);
+  EXPECT_EQ(DosNames(cdrom.path()), kBoardFiles);
+}
+
+// A list left under its kept name by a run stopped between its renames is put back, and a
+// kept copy beside a list is cleaned up after a wait.
+TEST_F(DosBuild, AKeptListLeftByAStoppedRunIsPutBackOrRemoved) {
+  DosBoard only_kept;
+  WriteBoard(session_, "K", only_kept);
+  WriteFile(session_.Path("K/XFERS.OLD"), "kept\r\n");
+  DosBoard both = only_kept;
+  both.old_list = "old\r\n";
+  WriteBoard(session_, "B", both);
+  WriteFile(session_.Path("B/XFERS.OLD"), "kept\r\n");
+  AddRun(session_, "K");
+  AddRun(session_, "B");
+  ASSERT_TRUE(session_.Run());
+  for (const char* folder : {"K", "B"}) {
+    Outcome outcome = OutcomeOf(session_, folder);
+    EXPECT_EQ(outcome.exit_code, 0) << folder;
+    EXPECT_EQ(outcome.list, "DOWN USER 18 FILE18.ZIP\r\nDOWN USER 19 FILE19.ZIP\r\n") << folder;
+    EXPECT_EQ(outcome.files, kBoardFiles) << folder;
+  }
+}
+
+TEST_F(DosBuild, CtrlCEndsTheRunWith255AndKeepsTheList) {
+  DosBoard board;
+  board.old_list = "old\r\n";
+  WriteBoard(session_, "I", board);
+  session_.Add("C:\\PUTKEY.EXE");
+  AddRun(session_, "I");
+  session_.Add("C:\\SCRDUMP.EXE C:\\R\\I.SCR");
+  ASSERT_TRUE(session_.Run());
+  Outcome outcome = OutcomeOf(session_, "I");
+  EXPECT_EQ(outcome.exit_code, 255);
+  EXPECT_EQ(outcome.list, "old\r\n");
+  EXPECT_EQ(outcome.files, kBoardFiles);
+  bool caret = false;
+  for (const auto& row : ScreenRows(session_.Path("R/I.SCR")))
+    caret = caret || RowText(row) == "^C";
+  EXPECT_TRUE(caret);
+}
+
+// Two nodes, each in its own DOSBox, share one board folder and build the list 50 times
+// each. A reader on the host sees a complete list whenever it looks, under XFERS.PCB or,
+// for the moment of the replace, XFERS.OLD; at the end one list is left and nothing else.
+TEST_F(DosBuild, TwoNodesOnOneBoardAlwaysLeaveACompleteList) {
+  DosBoxSession second;
+  second.CopyProgram("KVZ-XFER.EXE");
+  WriteBoard(session_, "N", BigBoard());
+  std::filesystem::create_directories(second.Path("R"));
+  std::filesystem::create_directories(session_.Path("R"));
+  std::string board = session_.Path("N");
+  // The second session mounts the first one's board folder as its drive D:, and each node
+  // names the board by its own drive.
+  second.Add("mount d " + board);
+  for (DosBoxSession* node : {&session_, &second}) {
+    std::string drive = node == &session_ ? "C" : "D";
+    node->Add("set PCBDAT=C:\\N\\PCBOARD.DAT");
+    for (int run = 0; run < 50; ++run)
+      node->Add("C:\\KVZ-XFER.EXE " + drive + ":\\" + (drive == "C" ? "N\\" : "") +
+                " >> C:\\R\\OUT.TXT");
+  }
+  // Both read the log named on line 46 through C:, so the second one's C: holds it too.
+  WriteBoard(second, "N", BigBoard());
+  std::filesystem::remove(second.Path("N/XFERS.PCB"));
+  std::filesystem::remove(second.Path("N/kvz-xfer.pcb"));
+  std::filesystem::remove(second.Path("N/KVZ-XFER.CFG"));
+  std::string expected;
+  {
+    DosBoxSession reference;
+    reference.CopyProgram("KVZ-XFER.EXE");
+    WriteBoard(reference, "N", BigBoard());
+    AddRun(reference, "N");
+    ASSERT_TRUE(reference.Run());
+    expected = ReadFile(reference.Path("N/XFERS.PCB"));
+  }
+  std::atomic<bool> running{true};
+  std::atomic<int> looks{0}, torn{0}, gaps{0}, kept{0};
+  std::thread reader([&] {
+    const std::string old_list = BigBoard().old_list;
+    while (running) {
+      std::string list = ReadFile(board + "/XFERS.PCB");
+      if (list == "<missing>") {
+        list = ReadFile(board + "/XFERS.OLD");
+        if (list != "<missing>") ++kept;
+      }
+      if (list == "<missing>") list = ReadFile(board + "/XFERS.PCB");
+      ++looks;
+      if (list == "<missing>")
+        ++gaps;
+      else if (list != expected && list != old_list)
+        ++torn;
+    }
+  });
+  std::thread other([&] { second.Run(); });
+  bool first_ended = session_.Run();
+  other.join();
+  running = false;
+  reader.join();
+  ASSERT_TRUE(first_ended);
+  EXPECT_GT(looks, 100);
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(gaps, 0);
+  EXPECT_EQ(ReadFile(board + "/XFERS.PCB"), expected);
+  EXPECT_EQ(DosNames(board), kBoardFiles);
+  std::string out = ReadFile(session_.Path("R/OUT.TXT")) + ReadFile(second.Path("R/OUT.TXT"));
+  EXPECT_EQ(out.find("Runtime error"), std::string::npos) << out.substr(0, 200);
+  std::cout << "reader: " << looks << " looks, " << kept << " under XFERS.OLD\n";
+}
+
+}  // namespace
+}  // namespace e2e
