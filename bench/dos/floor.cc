@@ -1,5 +1,7 @@
 // FLOOR FILE: reads FILE in 32 KiB blocks and looks for a Ctrl-Z in each, and nothing else:
-// the least any program that reads a whole log in DOS must spend.
+// the least any program that finds the end of a log's text in DOS must spend.
+#include <cstring>
+
 #include "host/command_line.h"
 #include "host/dos/dos_call.h"
 
@@ -28,7 +30,8 @@ int main(int argc, char** argv) {
     registers.dx = host::Near(block);
     if (host::DosCall(nullptr, registers) != 0) return 3;
     if (registers.ax == 0) break;
-    for (uint16_t i = 0; i < registers.ax; ++i) found |= block[i] == 26;
+    // The same search the program makes, through the same runtime.
+    found |= std::memchr(block, 26, registers.ax) != nullptr;
   }
   return found;
 }

@@ -28,10 +28,18 @@ void* memset(void* dest, int value, size_t count) {
   return dest;
 }
 
+// One "repne scasb" per 64 KiB: an emulator runs it far faster than a loop of compares.
 void* memchr(const void* source, int value, size_t count) {
   const auto* at = static_cast<const uint8_t*>(source);
-  for (; count > 0; ++at, --count) {
-    if (*at == static_cast<uint8_t>(value)) return const_cast<uint8_t*>(at);
+  while (count > 0) {
+    uint32_t chunk = count < 0xFFFF ? count : 0xFFFF;
+    count -= chunk;
+    bool found;
+    asm volatile("repne scasb"
+                 : "+D"(at), "+c"(chunk), "=@ccz"(found)
+                 : "a"(static_cast<uint8_t>(value))
+                 : "memory");
+    if (found) return const_cast<uint8_t*>(at - 1);
   }
   return nullptr;
 }

@@ -190,6 +190,45 @@ TEST(FaultInjection, WithoutUnnamedFilesTheListGoesThroughANamedOne) {
   }
 }
 
+// The list reaches the disk before it takes the old one's place: on Linux as the kernel saw
+// the calls (strace), on Windows in the layer's own call log.
+TEST(Flush, TheListIsOnTheDiskBeforeItIsRenamed) {
+  Board board;
+  SetUpBigBoard(board);
+  if (TestingWindowsBuild()) {
+    std::vector<std::string> calls = FileCalls(board);
+    auto flush = std::find(calls.begin(), calls.end(), "fsync");
+    ASSERT_NE(flush, calls.end());
+    EXPECT_EQ(std::find(flush, calls.end(), "write"), calls.end());
+    EXPECT_NE(std::find(flush, calls.end(), "rename"), calls.end());
+    return;
+  }
+  ASSERT_EQ(std::system("command -v strace >/dev/null"), 0) << "apt-get install strace";
+  TempFolder trace;
+  std::string command = "PCBDAT=" + board.Path("PCBOARD.DAT") + " strace -f -o " + trace.path() +
+                        "calls -e trace=openat,write,fdatasync,rename " + BinaryPath() + " " +
+                        board.dir() + " 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  // The list's descriptor, its last write, its flush and the rename into place, in order.
+  std::istringstream lines(ReadFile(trace.path() + "calls"));
+  std::string list_fd;
+  int line_number = 0, last_write = -1, flushed = -1, renamed = -1;
+  for (std::string line; std::getline(lines, line); ++line_number) {
+    std::string call = line.substr(line.find(' ') + 1);
+    if (call.find("O_TMPFILE") != std::string::npos) list_fd = call.substr(call.rfind(' ') + 1);
+    if (list_fd.empty()) continue;
+    if (call.rfind("write(" + list_fd + ",", 0) == 0) last_write = line_number;
+    if (call.rfind("fdatasync(" + list_fd + ")", 0) == 0 && call.find("= 0") != std::string::npos)
+      flushed = line_number;
+    if (call.rfind("rename(", 0) == 0 && call.find("xfers.pcb\") = 0") != std::string::npos)
+      renamed = line_number;
+  }
+  ASSERT_FALSE(list_fd.empty());
+  EXPECT_GE(last_write, 0);
+  EXPECT_GT(flushed, last_write);
+  EXPECT_GT(renamed, flushed);
+}
+
 TEST(FaultInjection, HostErrorsMapOntoTheProgramsNumbers) {
   SKIP_FOR_WINDOWS_BUILD("the cases are errno values");
   struct Case {

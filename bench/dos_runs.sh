@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# A full run of the DOS build on a 1 MB and a 10 MB log inside DOSBox (cycles=max), paired in
+# one session with FLOOR, which only reads the log in 32 KiB blocks and looks for a Ctrl-Z.
+# Times come from the BIOS clock (55 ms ticks) around each batch of runs.
+# Usage: bench/dos_runs.sh DOS_BUILD_DIR [ROUNDS]
+set -euo pipefail
+programs=$(cd "$1" && pwd)
+rounds=${2:-3}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$programs"/KVZ-XFER.EXE "$programs"/FLOOR.EXE "$programs"/TICKS.EXE "$work"/
+printf '[cpu]\ncycles=max\n' >"$work/dosbox.conf"
+batch="@echo off\r\n"
+for megabytes in 1 10; do
+  runs=$((megabytes == 1 ? 20 : 4))
+  python3 - "$work/B$megabytes" "$megabytes" <<'BOARD'
+import os, sys
+folder, megabytes = sys.argv[1], int(sys.argv[2])
+os.makedirs(folder)
+name = "C:\\B%d\\DOWNLOAD.TXT" % megabytes
+lines = "".join("LINE %d\r\n" % n for n in range(1, 46)) + name + "\r\n"
+open(folder + "/PCBOARD.DAT", "w", newline="").write(lines)
+open(folder + "/KVZ-XFER.CFG", "w", newline="").write("10\r\ndownload\r\nupload\r\n")
+with open(folder + "/DOWNLOAD.TXT", "w", newline="") as log:
+    n, size = 0, 0
+    while size < megabytes << 20:
+        n += 1
+        line = "(D),USER %d,08-14-96,21:05,FILE%d.ZIP,Z,0,1150\r\n" % (n, n)
+        log.write(line)
+        size += len(line)
+rows = "".join("%DIR% %USER% %DATE% %TIME% %FILE%\r\n" for _ in range(10))
+open(folder + "/kvz-xfer.pcb", "w", newline="").write("@X1F  The last ten transfers\r\n" + rows)
+BOARD
+  for round in $(seq "$rounds"); do
+    for program in FLOOR KVZ; do
+      batch+="C:\\\\TICKS.EXE >> C:\\\\T$megabytes$program.TXT\r\n"
+      for run in $(seq "$runs"); do
+        if [ $program = FLOOR ]; then
+          batch+="C:\\\\FLOOR.EXE C:\\\\B$megabytes\\\\DOWNLOAD.TXT\r\n"
+        else
+          batch+="set PCBDAT=C:\\\\B$megabytes\\\\PCBOARD.DAT\r\nC:\\\\KVZ-XFER.EXE C:\\\\B$megabytes\\\\ > NUL\r\n"
+        fi
+      done
+      batch+="C:\\\\TICKS.EXE >> C:\\\\T$megabytes$program.TXT\r\n"
+    done
+  done
+done
+printf "$batch"'exit\r\n' >"$work/ALL.BAT"
+HOME=$work SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL 600 dosbox -noconsole \
+  -conf "$work/dosbox.conf" -c "mount c $work" -c c: -c 'C:\ALL.BAT' >/dev/null 2>&1
+for megabytes in 1 10; do
+  runs=$((megabytes == 1 ? 20 : 4))
+  for program in FLOOR KVZ; do
+    # Pairs of tick counts: the time of `runs` runs, in ms per run.
+    tr -d '\r' <"$work/T$megabytes$program.TXT" | paste - - |
+      awk -v runs="$runs" '{ t += ($2 - $1) * 54.925 / runs; n++ } END { printf "%.1f\n", t / n }' \
+        >"$work/M$megabytes$program"
+  done
+  floor=$(cat "$work/M${megabytes}FLOOR")
+  full=$(cat "$work/M${megabytes}KVZ")
+  awk -v mb="$megabytes" -v f="$floor" -v k="$full" \
+    'BEGIN { printf "%2d MB log: floor %7.1f ms, kvz-xfer %7.1f ms, ratio %.2f\n", mb, f, k, k / f }'
+done
