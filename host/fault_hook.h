@@ -2,7 +2,8 @@
 
 // Test builds only (KVZ_FAULT_INJECTION): KVZ_FAULT_AT=N makes the Nth host file call fail,
 // KVZ_FAULT_ERRNO sets the host error it fails with, and KVZ_FAULT_LOG=1 lists every call
-// on standard error as "fault-call N name". In other builds the hook is compiled out.
+// on standard error as "fault-call N name" (on DOS, whose standard error a batch file cannot
+// redirect, on standard output). In other builds the hook is compiled out.
 namespace host {
 
 #ifdef KVZ_FAULT_INJECTION
