@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/command_line.h"
+#include "host/command_tail.h"
 
 namespace host {
 namespace {
@@ -23,17 +24,7 @@ const char* SkipProgramName(const char* line) {
 
 int CommandLineArguments(int, char**, const char* (&arguments)[kMaxArguments]) {
   std::strncpy(tail_copy, SkipProgramName(GetCommandLineA()), sizeof tail_copy - 1);
-  int count = 0;
-  for (char* at = tail_copy; *at != '\0';) {
-    if (static_cast<unsigned char>(*at) <= ' ') {
-      *at++ = '\0';
-      continue;
-    }
-    if (count < kMaxArguments) arguments[count] = at;
-    ++count;
-    while (static_cast<unsigned char>(*at) > ' ') ++at;
-  }
-  return count;
+  return SplitCommandTail(tail_copy, arguments);
 }
 
 }  // namespace host

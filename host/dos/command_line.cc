@@ -1,5 +1,6 @@
 #include "host/command_line.h"
 
+#include "host/command_tail.h"
 #include "host/dos/machine.h"
 
 // The command tail at offset 80h of the PSP: its length, then the text, ended by a CR.
@@ -18,18 +19,7 @@ int CommandLineArguments(int, char**, const char* (&arguments)[kMaxArguments]) {
   if (length > sizeof tail - 1) length = sizeof tail - 1;
   FarRead(PspSegment(), kTailOffset + 1, tail, length);
   tail[length] = '\0';
-  // Runs of characters above code 32, as on Windows: no quoting.
-  int count = 0;
-  for (char* at = tail; *at != '\0';) {
-    if (static_cast<unsigned char>(*at) <= ' ') {
-      *at++ = '\0';
-      continue;
-    }
-    if (count < kMaxArguments) arguments[count] = at;
-    ++count;
-    while (static_cast<unsigned char>(*at) > ' ') ++at;
-  }
-  return count;
+  return SplitCommandTail(tail, arguments);
 }
 
 }  // namespace host

@@ -1,5 +1,7 @@
 #include "host/file_system.h"
 
+#include <cstring>
+
 #include "host/dos/break_check.h"
 #include "host/dos/dos_call.h"
 #include "host/error_numbers.h"
@@ -28,17 +30,6 @@ Position positions[kTrackedHandles];
 char temporary_name[kMaxTemporaryName];
 bool temporary_registered = false;
 FileHandle temporary_handle = -1;
-
-size_t Length(const char* text) {
-  size_t length = 0;
-  while (text[length] != '\0') ++length;
-  return length;
-}
-
-bool Same(const char* a, const char* b) {
-  while (*a != '\0' && *a == *b) ++a, ++b;
-  return *a == *b;
-}
 
 void Track(FileHandle handle, bool known, uint32_t offset) {
   if (handle >= 0 && handle < kTrackedHandles) positions[handle] = {known, offset};
@@ -115,7 +106,7 @@ void WaitATick() {
 // The old list's name while the new one takes its place: the same name with the extension
 // "OLD" (xfers.pcb becomes XFERS.OLD).
 bool KeptName(const char* target, char (&kept)[kMaxHostName]) {
-  size_t length = Length(target);
+  size_t length = std::strlen(target);
   size_t stem = length;
   for (size_t i = length; i-- > 0;) {
     if (target[i] == '\\' || target[i] == '/' || target[i] == ':') break;
@@ -187,7 +178,7 @@ uint32_t Seed() {
 }  // namespace
 
 int ResolveName(const char* name, char* host_name, size_t size) {
-  size_t length = Length(name);
+  size_t length = std::strlen(name);
   if (length >= size) return kPathNotFound;
   for (size_t i = 0; i <= length; ++i) host_name[i] = name[i];
   return 0;
@@ -213,7 +204,7 @@ int CreateExclusive(const char* name, FileHandle* handle) {
   if (error != 0) return MapError(error, Side::kWriting);
   *handle = registers.ax;
   Track(*handle, true, 0);
-  if (temporary_registered && Same(name, temporary_name)) temporary_handle = *handle;
+  if (temporary_registered && std::strcmp(name, temporary_name) == 0) temporary_handle = *handle;
   return 0;
 }
 
@@ -332,7 +323,7 @@ int RenameOver(const char* from, const char* to) {
 void RemoveFile(const char* name) { Delete(nullptr, name); }
 
 void RegisterTemporaryFile(const char* name) {
-  size_t length = Length(name);
+  size_t length = std::strlen(name);
   if (length >= sizeof temporary_name) length = sizeof temporary_name - 1;
   for (size_t i = 0; i < length; ++i) temporary_name[i] = name[i];
   temporary_name[length] = '\0';
@@ -358,7 +349,7 @@ void RemoveTemporaryFile() {
 // An 8.3 name in the target's folder: "KVZ", five hex digits, ".TMP".
 bool TemporaryName(const char* target, int attempt, char* name, size_t size) {
   static const uint32_t seed = Seed();
-  size_t folder = Length(target);
+  size_t folder = std::strlen(target);
   while (folder > 0 && target[folder - 1] != '\\' && target[folder - 1] != '/' &&
          target[folder - 1] != ':')
     --folder;
