@@ -3,7 +3,8 @@
 // Test builds only (KVZ_FAULT_INJECTION): KVZ_FAULT_AT=N makes the Nth host file call fail,
 // KVZ_FAULT_ERRNO sets the host error it fails with, and KVZ_FAULT_LOG=1 lists every call
 // on standard error as "fault-call N name" (on DOS, whose standard error a batch file cannot
-// redirect, on standard output). In other builds the hook is compiled out.
+// redirect, on standard output; there KVZ_FAULT_BREAK=1 types a Ctrl-C at the Nth call instead).
+// In other builds the hook is compiled out.
 namespace host {
 
 #ifdef KVZ_FAULT_INJECTION

@@ -53,6 +53,10 @@ class TextFile {
   /// The name the file was opened under.
   const String255& Name() const { return name_; }
 
+ protected:
+  // Files are held by their block's owner, never deleted through a TextFile*.
+  ~TextFile() = default;
+
  private:
   enum class Mode { kClosed, kReading, kWriting };
 

@@ -17,7 +17,7 @@ namespace {
 class TextFileTest : public testing::Test {
  protected:
   // Writes `bytes` to a file and opens it for reading.
-  std::unique_ptr<TextFile> OpenWith(const std::string& bytes) {
+  std::unique_ptr<InputTextFile> OpenWith(const std::string& bytes) {
     std::ofstream(dir_ + "in.txt", std::ios::binary) << bytes;
     auto file = std::make_unique<InputTextFile>();
     EXPECT_EQ(file->OpenRead(Name("in.txt")), 0);

@@ -39,12 +39,24 @@ void Log(const char* call) {
   DosCall(nullptr, registers);
 }
 
+// KVZ_FAULT_BREAK=1: at the Nth call, a Ctrl-C is typed instead of a failure, and the next
+// check of the keyboard finds it.
+void TypeCtrlC() {
+  InterruptRegisters registers;
+  registers.ax = 0x0500;
+  registers.cx = 0x2E03;
+  KeyboardBios(registers);
+}
+
 }  // namespace
 
 bool FaultHere(const char* call) {
   ++calls;
   if (NumberIn("KVZ_FAULT_LOG") != 0) Log(call);
-  return NumberIn("KVZ_FAULT_AT") == calls;
+  if (NumberIn("KVZ_FAULT_AT") != calls) return false;
+  if (NumberIn("KVZ_FAULT_BREAK") == 0) return true;
+  TypeCtrlC();
+  return false;
 }
 
 int FaultError(int realistic) {

@@ -208,8 +208,13 @@ int CreateExclusive(const char* name, FileHandle* handle) {
   return 0;
 }
 
-// DOS has no file without a name: the list is written under a temporary name.
-int CreateUnnamed(const char*, FileHandle*) { return kUnnamedUnsupported; }
+// DOS has no file without a name: the list is written under a temporary name. Before that,
+// a list that a stopped run left under its kept name goes back where the board looks.
+int CreateUnnamed(const char* beside, FileHandle*) {
+  char kept[kMaxHostName];
+  if (KeptName(beside, kept) && !Exists(beside) && Exists(kept)) Rename("put-back", kept, beside);
+  return kUnnamedUnsupported;
+}
 
 int NameUnnamed(FileHandle, const char*) { return kAccessDenied; }
 

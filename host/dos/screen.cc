@@ -73,7 +73,12 @@ void ScreenNewLine() {
   Teletype('\n');
 }
 
-void ScreenClose() { ScreenCloseFromSignal(); }
+// The last look for a Ctrl-C: one typed during the run's last steps still ends it the Ctrl-C
+// way.
+void ScreenClose() {
+  CheckBreak();
+  ScreenCloseFromSignal();
+}
 
 void ScreenCloseFromSignal() { attribute = static_cast<uint8_t>(background | kNormalAttribute); }
 

@@ -24,6 +24,30 @@
   .section .startup, "ax"
   .globl _start
 _start:
+  # A 386 or later, before the first 32-bit instruction: on an 8086 the top four bits of
+  # FLAGS cannot be cleared, on a 286 in real mode they cannot be set.
+  pushfw
+  popw %cx
+  movw %cx, %ax
+  andw $0x0FFF, %ax
+  pushw %ax
+  popfw
+  pushfw
+  popw %ax
+  andw $0xF000, %ax
+  cmpw $0xF000, %ax
+  je not_386
+  movw %cx, %ax
+  orw $0xF000, %ax
+  pushw %ax
+  popfw
+  pushfw
+  popw %ax
+  pushw %cx
+  popfw
+  testw $0xF000, %ax
+  jz not_386
+
   movw %ds, %bx               # DOS starts us with DS pointing at the PSP
   movw %ss, %ax               # and SS at our data segment
   movw %ax, %ds
@@ -37,6 +61,17 @@ _start:
   rep stosb
   movw %bx, kvz_psp_segment
   calll kvz_start_program     # never returns
+
+not_386:
+  pushw %cs
+  popw %ds
+  movw $needs_386, %dx
+  movb $0x09, %ah             # the text up to "$" on standard output
+  int $0x21
+  movw $0x4C01, %ax
+  int $0x21
+needs_386:
+  .ascii "This program needs a 386 or later.\r\n$"
 
 # Set by the Ctrl-C handler, taken by kvz_take_break.
 break_seen:

@@ -215,39 +215,74 @@ TEST_F(DosBuild, TheListIsCommittedBeforeItIsRenamed) {
   EXPECT_LT(first("delete-old"), first("disk-reset"));
 }
 
-// Every file call of a run fails once, in turn: each run ends with the old list or the new
-// one, and leaves no other file.
-TEST_F(DosBuild, AFaultAtAnyCallKeepsOneCompleteList) {
+// Every file call of a run fails once, in turn, on a board with a list and on one where a
+// stopped run left it as XFERS.OLD; and a Ctrl-C comes at every call. Each run ends with the
+// old list or the new one, and leaves no other file.
+TEST_F(DosBuild, AFaultOrACtrlCAtAnyCallKeepsOneCompleteList) {
+  struct Sweep {
+    std::string name;
+    bool kept_only;  // the old list is under XFERS.OLD
+    bool by_break;   // a Ctrl-C instead of a failure
+  } sweeps[] = {{"F", false, false}, {"K", true, false}, {"I", false, true}};
+  auto board_for = [](const DosBoxSession& session, const std::string& folder, bool kept_only) {
+    WriteBoard(session, folder, BigBoard());
+    if (!kept_only) return;
+    std::filesystem::rename(session.Path(folder + "/XFERS.PCB"),
+                            session.Path(folder + "/XFERS.OLD"));
+  };
   DosBoxSession counting;
   counting.CopyProgram("KVZFAULT.EXE");
-  WriteBoard(counting, "C", BigBoard());
   counting.Add("set KVZ_FAULT_LOG=1");
-  AddRun(counting, "C", "KVZFAULT.EXE");
+  for (const char* folder : {"C", "CK"}) {
+    board_for(counting, folder, std::string(folder) == "CK");
+    AddRun(counting, folder, "KVZFAULT.EXE");
+  }
   ASSERT_TRUE(counting.Run());
   const std::string new_list = ReadFile(counting.Path("C/XFERS.PCB"));
-  const size_t call_count = CallNames(ReadFile(counting.Path("R/C.OUT"))).size();
-  ASSERT_GT(call_count, 20u);
-  for (size_t n = 1; n <= call_count + 1; ++n) {
-    std::string folder = "F" + std::to_string(n);
-    WriteBoard(session_, folder, BigBoard());
-    session_.Add("set KVZ_FAULT_AT=" + std::to_string(n));
-    AddRun(session_, folder, "KVZFAULT.EXE");
-  }
-  ASSERT_TRUE(session_.Run(300));
-  std::set<int> codes;
-  for (size_t n = 1; n <= call_count + 1; ++n) {
-    std::string folder = "F" + std::to_string(n);
-    Outcome outcome = OutcomeOf(session_, folder);
-    codes.insert(outcome.exit_code);
-    EXPECT_TRUE(outcome.list == new_list || outcome.list == BigBoard().old_list)
-        << "fault at call " << n << ": " << outcome.list.substr(0, 80);
-    EXPECT_EQ(outcome.files, kBoardFiles) << "fault at call " << n;
-    if (outcome.exit_code != 0 && outcome.exit_code != 10) {
-      EXPECT_EQ(outcome.out.rfind("Runtime error ", 0), 0u) << "fault at call " << n;
+  ASSERT_EQ(ReadFile(counting.Path("CK/XFERS.PCB")), new_list);
+  const size_t calls[2] = {CallNames(ReadFile(counting.Path("R/C.OUT"))).size(),
+                           CallNames(ReadFile(counting.Path("R/CK.OUT"))).size()};
+  ASSERT_GT(calls[0], 20u);
+  ASSERT_GT(calls[1], calls[0]);
+  for (const Sweep& sweep : sweeps) {
+    session_.Add(std::string("set KVZ_FAULT_BREAK=") + (sweep.by_break ? "1" : "0"));
+    for (size_t n = 1; n <= calls[sweep.kept_only] + 1; ++n) {
+      std::string folder = sweep.name + std::to_string(n);
+      board_for(session_, folder, sweep.kept_only);
+      session_.Add("set KVZ_FAULT_AT=" + std::to_string(n));
+      AddRun(session_, folder, "KVZFAULT.EXE");
     }
   }
-  EXPECT_EQ(OutcomeOf(session_, "F" + std::to_string(call_count + 1)).exit_code, 0);
-  EXPECT_TRUE(codes.count(5) && codes.count(100) && codes.count(101)) << codes.size();
+  ASSERT_TRUE(session_.Run(300));
+  for (const Sweep& sweep : sweeps) {
+    std::set<int> codes;
+    const size_t last = calls[sweep.kept_only] + 1;
+    for (size_t n = 1; n <= last; ++n) {
+      Outcome outcome = OutcomeOf(session_, sweep.name + std::to_string(n));
+      std::string where = sweep.name + " at call " + std::to_string(n);
+      codes.insert(outcome.exit_code);
+      // A run that fails before it comes to the list leaves the board as it found it.
+      if (sweep.kept_only && outcome.list == "<missing>") {
+        EXPECT_NE(outcome.exit_code, 0) << where;
+        outcome.list = ReadFile(session_.Path(sweep.name + std::to_string(n) + "/XFERS.OLD"));
+        std::replace(outcome.files.begin(), outcome.files.end(), std::string("XFERS.OLD"),
+                     std::string("XFERS.PCB"));
+      }
+      EXPECT_TRUE(outcome.list == new_list || outcome.list == BigBoard().old_list)
+          << where << ": " << outcome.list.substr(0, 80);
+      EXPECT_EQ(outcome.files, kBoardFiles) << where;
+      if (sweep.by_break && n < last) {
+        EXPECT_EQ(outcome.exit_code, 255) << where;
+      }
+      if (outcome.exit_code != 0 && outcome.exit_code != 10 && outcome.exit_code != 255) {
+        EXPECT_EQ(outcome.out.rfind("Runtime error ", 0), 0u) << where;
+      }
+    }
+    EXPECT_EQ(OutcomeOf(session_, sweep.name + std::to_string(last)).exit_code, 0) << sweep.name;
+    if (!sweep.by_break) {
+      EXPECT_TRUE(codes.count(5) && codes.count(100) && codes.count(101)) << sweep.name;
+    }
+  }
 }
 
 TEST_F(DosBuild, ABoardOnAReadOnlyDriveGetsAReportAndKeepsItsList) {

@@ -205,7 +205,9 @@ TEST(Flush, TheListIsOnTheDiskBeforeItIsRenamed) {
   }
   ASSERT_EQ(std::system("command -v strace >/dev/null"), 0) << "apt-get install strace";
   TempFolder trace;
-  std::string command = "PCBDAT=" + board.Path("PCBOARD.DAT") + " strace -f -o " + trace.path() +
+  // LeakSanitizer cannot run under a tracer: a sanitizer build is traced without it.
+  std::string command = "ASAN_OPTIONS=detect_leaks=0 PCBDAT=" + board.Path("PCBOARD.DAT") +
+                        " strace -f -o " + trace.path() +
                         "calls -e trace=openat,write,fdatasync,rename " + BinaryPath() + " " +
                         board.dir() + " 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
