@@ -15,6 +15,13 @@ struct FolderChange {
   bool folder_gone = false;  ///< the folder itself was deleted or moved away
 };
 
+/// What WatchFolder gives when the host's limit of watched folders is reached (Linux:
+/// fs.inotify.max_user_watches).
+constexpr int kWatchLimitReached = -3;
+/// What OpenChangeWatch gives when the host's limit of change notices is reached (Linux:
+/// fs.inotify.max_user_instances).
+constexpr int kNoticeLimitReached = -4;
+
 /// Opens the change notice; 0 or the program's error number.
 int OpenChangeWatch();
 /// Starts watching `folder` for names created, written, renamed and deleted in it.

@@ -37,12 +37,14 @@ void Decode(const char* bytes, size_t count, std::vector<FolderChange>* changes,
 
 int OpenChangeWatch() {
   notify_fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  return notify_fd < 0 ? MapError(errno, Side::kReading) : 0;
+  if (notify_fd >= 0) return 0;
+  return errno == EMFILE ? kNoticeLimitReached : MapError(errno, Side::kReading);
 }
 
 int WatchFolder(const std::string& folder, int* id) {
   *id = inotify_add_watch(notify_fd, folder.c_str(), kFolderEvents);
-  return *id < 0 ? MapOpenError(errno, folder.c_str(), Side::kReading) : 0;
+  if (*id >= 0) return 0;
+  return errno == ENOSPC ? kWatchLimitReached : MapOpenError(errno, folder.c_str(), Side::kReading);
 }
 
 void UnwatchFolder(int id) { inotify_rm_watch(notify_fd, id); }

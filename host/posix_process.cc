@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +78,8 @@ std::string OwnFolder() {
 
 std::string ExecutableName(const std::string& name) { return name; }
 
+void SetEnvironment(const char* name, const char* value) { setenv(name, value, 1); }
+
 int RunChild(const std::string& program, const std::vector<std::string>& arguments,
              ChildResult* result) {
   *result = ChildResult();
@@ -103,6 +106,7 @@ int RunChild(const std::string& program, const std::vector<std::string>& argumen
   if (spawn_error == 0) Collect(child, out_pipe[0], err_pipe[0], result);
   close(out_pipe[0]);
   close(err_pipe[0]);
+  if (spawn_error == EAGAIN) return kProcessLimitReached;
   if (spawn_error != 0) return MapOpenError(spawn_error, program.c_str(), Side::kReading);
   return WaitForChild(child, &result->exit_code);
 }

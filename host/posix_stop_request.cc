@@ -1,9 +1,11 @@
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <initializer_list>
 
+#include "host/posix_calls.h"
 #include "host/stop_request.h"
 
 namespace host {
@@ -19,13 +21,16 @@ void OnStop(int) {
 
 }  // namespace
 
-void InstallStopRequest() {
-  if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+int InstallStopRequest() {
+  if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return MapError(errno, Side::kReading);
   struct sigaction action = {};
   action.sa_handler = OnStop;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    if (sigaction(signal_number, &action, nullptr) != 0) return MapError(errno, Side::kReading);
+  }
   signal(SIGPIPE, SIG_IGN);
+  return 0;
 }
 
 bool StopRequested() { return stop_requested != 0; }

@@ -13,6 +13,13 @@ struct ChildResult {
   std::string err;     ///< its standard error
 };
 
+/// What RunChild gives when the host refuses another process for now (EAGAIN: the process
+/// or thread limit of the user or the service is reached).
+constexpr int kProcessLimitReached = -3;
+
+/// Sets a variable of this process's environment, which every child gets.
+void SetEnvironment(const char* name, const char* value);
+
 /// The folder that holds this program's own executable, with a trailing separator.
 std::string OwnFolder();
 /// The file name of an executable on this host ("kvz-xfer" becomes "kvz-xfer.exe" on Windows).

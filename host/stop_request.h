@@ -6,8 +6,9 @@
 
 namespace host {
 
-/// Makes the stop signals request a stop instead of ending the process.
-void InstallStopRequest();
+/// Makes the stop signals request a stop instead of ending the process; 0 or the program's
+/// error number.
+int InstallStopRequest();
 /// True once a stop was requested.
 bool StopRequested();
 /// A handle that becomes ready when a stop is requested, for the host's waits (a file

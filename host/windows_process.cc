@@ -49,6 +49,8 @@ std::string OwnFolder() {
 
 std::string ExecutableName(const std::string& name) { return name + ".exe"; }
 
+void SetEnvironment(const char* name, const char* value) { SetEnvironmentVariableA(name, value); }
+
 int RunChild(const std::string& program, const std::vector<std::string>& arguments,
              ChildResult* result) {
   *result = ChildResult();

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "host/stop_request.h"
+#include "host/windows_calls.h"
 
 namespace host {
 namespace {
@@ -20,9 +21,11 @@ BOOL WINAPI OnControl(DWORD kind) {
 
 }  // namespace
 
-void InstallStopRequest() {
+int InstallStopRequest() {
   stop_event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  SetConsoleCtrlHandler(OnControl, TRUE);
+  if (stop_event == nullptr || !SetConsoleCtrlHandler(OnControl, TRUE))
+    return MapError(GetLastError(), Side::kReading);
+  return 0;
 }
 
 bool StopRequested() { return InterlockedCompareExchange(&stop_requested, 0, 0) != 0; }

@@ -39,7 +39,68 @@ std::string LogPath(const String255& board_file) {
   return Text(line);
 }
 
+// A DOS drive letter that the name begins with, or 0.
+char DriveOf(const std::string& name) {
+  if (name.size() < 2 || name[1] != ':') return 0;
+  char letter = name[0] >= 'a' && name[0] <= 'z' ? static_cast<char>(name[0] - 32) : name[0];
+  return letter >= 'A' && letter <= 'Z' ? letter : 0;
+}
+
+// "GIVEN (HOST NAME)"; what is wrong with the name goes to `wrong`, as a line about `what`.
+std::string Shown(const std::string& what, const std::string& given, std::string* wrong) {
+  if (given.empty()) {
+    *wrong += "  " + what + " is empty\n";
+    return "(empty)";
+  }
+  char drive = DriveOf(given);
+  if (drive != 0) {
+    const char* folder = host::LookUpEnvironment((std::string("KVZ_DRIVE_") + drive).c_str());
+    if (folder == nullptr || *folder == '\0') {
+      *wrong += "  " + what + " is on drive " + drive + ":, but no KVZ_DRIVE_" + drive +
+                " says which host folder that drive is\n";
+      return given + " (no host folder)";
+    }
+  }
+  char host_name[host::kMaxHostName];
+  if (host::ResolveName(given.c_str(), host_name, sizeof host_name) != 0) {
+    *wrong += "  " + what + " " + given + " cannot be found on this host\n";
+    return given;
+  }
+  return given + " (" + host_name + ")";
+}
+
+bool Exists(const std::string& given) {
+  BoardFile file = Locate(given, given);
+  std::error_code error;
+  return std::filesystem::exists(file.folder + "/" + file.name, error);
+}
+
 }  // namespace
+
+std::string DescribeBoard(const std::string& base_dir, int* problems) {
+  const char* value = host::LookUpEnvironment("PCBDAT");
+  const std::string board_file = value != nullptr ? value : "";
+  std::string wrong;
+  std::string line = "board: PCBDAT " + Shown("PCBDAT", board_file, &wrong);
+  bool board_file_usable = wrong.empty();
+  if (board_file_usable && !Exists(board_file)) {
+    wrong += "  PCBDAT names a file that does not exist\n";
+    board_file_usable = false;
+  }
+  line += ", BaseDir " + Shown("BaseDir", base_dir, &wrong);
+  if (!base_dir.empty() && base_dir.back() != '\\' && base_dir.back() != '/') {
+    wrong += "  BaseDir does not end in \\ or /, so its files are " + base_dir +
+             "KVZ-XFER.CFG and so on\n";
+  }
+  if (board_file_usable) {
+    std::string log = LogPath(String255(board_file.c_str()));
+    if (log.empty()) wrong += "  line 46 of " + board_file + " (the log's name) is empty\n";
+    if (!log.empty()) line += ", log " + Shown("the log", log, &wrong);
+  }
+  *problems = 0;
+  for (char c : wrong) *problems += c == '\n' ? 1 : 0;
+  return line + "\n" + wrong;
+}
 
 std::vector<BoardFile> FindBoardFiles(const std::string& base_dir) {
   String255 board_file;

@@ -1,3 +1,5 @@
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "host/command_line.h"
@@ -5,20 +7,59 @@
 #include "host/process.h"
 #include "host/screen.h"
 #include "host/stop_request.h"
+#include "watch/board_settings.h"
 #include "watch/watcher.h"
 
 namespace {
 
 const char kHelp[] =
     "Usage: kvz-xfer-watch BaseDir\n"
+    "       kvz-xfer-watch --settings FILE\n"
     "Runs kvz-xfer BaseDir once, then again shortly after every change to the files it\n"
     "reads: the file PCBDAT names, the transfer log on its line 46, BaseDir's KVZ-XFER.CFG\n"
     "and kvz-xfer.pcb. It runs until SIGTERM or Ctrl-C, and exits 0.\n"
     "\n"
     "Environment: PCBDAT, KVZ_DRIVE_C ... (as for kvz-xfer), NO_COLOR, and\n"
     "KVZ_WATCH_QUIET_MS, how long the files must be quiet before a build (200).\n"
-    "Exit codes: 0 when stopped; kvz-xfer's own for wrong usage (PCBDAT unset: 10).\n"
+    "--settings FILE takes them from FILE instead, one NAME=value a line, backslashes as\n"
+    "they are, with KVZ_BASEDIR=BaseDir; \"#\" begins a comment line.\n"
+    "Exit codes: 0 when stopped; 1 when a folder cannot be watched or kvz-xfer cannot be\n"
+    "started for a minute; 10 for a settings file that cannot be used; kvz-xfer's own for\n"
+    "wrong usage (PCBDAT unset: 10).\n"
     "See kvz-xfer-watch(1).\n";
+
+constexpr int kBadSettingsExitCode = 10;
+
+void Complain(const std::string& text) {
+  host::ScreenSetForeground(12);
+  host::ScreenWrite(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  host::ScreenSetForeground(7);
+}
+
+// Puts a settings file's variables into the environment that every build gets; its
+// BaseDir into `base_dir`. False, said in words, when the file cannot be used.
+bool TakeSettings(const std::string& file, std::string* base_dir) {
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  BoardSettings settings;
+  std::string error;
+  if (!in.is_open() || in.bad()) error = "it cannot be read";
+  if (error.empty()) ParseBoardSettings(text, &settings, &error);
+  if (error.empty() && settings.base_dir.empty())
+    error = "it sets no KVZ_BASEDIR (the board's BaseDir, such as KVZ_BASEDIR=C:\\PPE\\KVZ\\)";
+  for (const auto& [name, value] : settings.variables)
+    host::SetEnvironment(name.c_str(), value.c_str());
+  const char* board_file = host::LookUpEnvironment("PCBDAT");
+  if (error.empty() && (board_file == nullptr || *board_file == '\0'))
+    error =
+        "it sets no PCBDAT (the board's PCBOARD.DAT, such as PCBDAT=C:\\PCB\\MAIN\\PCBOARD.DAT)";
+  if (!error.empty()) {
+    Complain("kvz-xfer-watch: the settings file " + file + " cannot be used: " + error + "\n");
+    return false;
+  }
+  *base_dir = settings.base_dir;
+  return true;
+}
 
 void Print(const char* text) {
   host::StandardOutputWrite(reinterpret_cast<const uint8_t*>(text),
@@ -33,6 +74,12 @@ int main(int argc, char** argv) {
   if (count == 1 && std::string(arguments[0]) == "--help") return Print(kHelp), 0;
   if (count == 1 && std::string(arguments[0]) == "--version")
     return Print("kvz-xfer-watch 2.0\n"), 0;
+  std::string base_dir = count >= 1 ? arguments[0] : "";
+  if (count == 2 && std::string(arguments[0]) == "--settings") {
+    host::ScreenOpen();
+    if (!TakeSettings(arguments[1], &base_dir)) return kBadSettingsExitCode;
+    count = 1;
+  }
   const std::string compiler = host::OwnFolder() + host::ExecutableName("kvz-xfer");
   // Wrong usage gets kvz-xfer's own answer: the same words, colours and exit code.
   const char* board_file = host::LookUpEnvironment("PCBDAT");
@@ -43,9 +90,13 @@ int main(int argc, char** argv) {
     int error = host::RunChildInPlace(compiler, given, &exit_code);
     return error != 0 ? error : exit_code;
   }
-  host::InstallStopRequest();
   host::ScreenOpen();
-  int exit_code = WatchBoard(arguments[0]);
+  if (int error = host::InstallStopRequest(); error != 0) {
+    Complain("kvz-xfer-watch: the stop signals cannot be handled (error " + std::to_string(error) +
+             "), so a stop would leave a build half done\n");
+    return 1;
+  }
+  int exit_code = WatchBoard(base_dir);
   host::ScreenClose();
   return exit_code;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "host/change_watch.h"
@@ -20,6 +21,38 @@ using Clock = std::chrono::steady_clock;
 
 constexpr long kDefaultQuietMs = 200;
 constexpr long kLongestQuietMs = 3600 * 1000;
+// A watch or a build that fails is tried again after 1, 2, 4 ... 32 s (a build after a
+// quarter of that); after that many tries the watcher gives up and exits, so that the
+// service manager restarts it and shows the failure.
+constexpr int kTries = 6;
+constexpr int kGaveUpExitCode = 1;
+
+std::chrono::milliseconds RetryDelay(int failures, long first_ms) {
+  return std::chrono::milliseconds(first_ms << (failures - 1));
+}
+
+std::string Seconds(std::chrono::milliseconds delay) {
+  long ms = static_cast<long>(delay.count());
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+// What a sysop can do about a failure the host reports.
+std::string WatchFailure(int error) {
+  if (error == host::kWatchLimitReached) {
+    return "the host's limit of watched folders is reached (fs.inotify.max_user_watches); "
+           "raise it with \"sysctl fs.inotify.max_user_watches=524288\", and in "
+           "/etc/sysctl.d/ to keep it";
+  }
+  return "error " + std::to_string(error);
+}
+
+std::string StartFailure(int error) {
+  if (error == host::kProcessLimitReached) {
+    return "the limit of processes is reached (EAGAIN): raise the service's TasksMax= or the "
+           "user's \"ulimit -u\", or see \"sysctl kernel.threads-max\"";
+  }
+  return "error " + std::to_string(error);
+}
 
 void Say(const std::string& text, int colour = 7) {
   host::ScreenSetForeground(colour);
@@ -49,18 +82,34 @@ class Watcher {
 
   int Run() {
     if (int error = host::OpenChangeWatch(); error != 0) {
-      Say("kvz-xfer-watch: the host's change notice cannot be opened (error " +
-              std::to_string(error) + ")\n",
+      Say("kvz-xfer-watch: the host's change notice cannot be opened: " +
+              (error == host::kNoticeLimitReached
+                   ? std::string("the limit of inotify instances is reached "
+                                 "(fs.inotify.max_user_instances); raise it with \"sysctl "
+                                 "fs.inotify.max_user_instances=1024\"")
+                   : "error " + std::to_string(error)) +
+              "\n",
           12);
-      return error;
+      return kGaveUpExitCode;
     }
+    int problems = 0;
+    std::string board = DescribeBoard(base_dir_, &problems);
+    Say(LocalTimeNow() + " " + board.substr(0, board.find('\n') + 1));
+    if (problems > 0) Say(board.substr(board.find('\n') + 1), 12);
     Build("start");
-    while (!host::StopRequested()) {
+    while (!host::StopRequested() && !gave_up_) {
       WaitAndNote();
       if (host::StopRequested()) break;
-      if (!pending_.empty() && Clock::now() >= quiet_from_) Build(WhatChanged());
+      Clock::time_point now = Clock::now();
+      if (watch_failures_ > 0 && now >= watch_retry_at_) {
+        Build("a retry of the watch");  // builds anyway: changes meanwhile went unseen
+      } else if (build_failures_ > 0 && now >= build_retry_at_) {
+        Build(retry_what_);
+      } else if (build_failures_ == 0 && !pending_.empty() && now >= quiet_from_) {
+        Build(WhatChanged());
+      }
     }
-    return 0;
+    return gave_up_ ? kGaveUpExitCode : 0;
   }
 
  private:
@@ -88,33 +137,69 @@ class Watcher {
         ++it;
       }
     }
+    std::string failures;
     for (const std::string& folder : wanted) {
       if (watches_.count(folder) != 0) continue;
       int id;
       if (int error = host::WatchFolder(folder, &id); error != 0) {
-        if (unwatchable_.insert(folder).second) {
-          Say(LocalTimeNow() + " the folder " + folder + " cannot be watched (error " +
-                  std::to_string(error) + ")\n",
-              12);
-        }
+        failures += (failures.empty() ? "" : "; ") + folder + ": " + WatchFailure(error);
         continue;
       }
-      unwatchable_.erase(folder);
       watches_[folder] = id;
       folders_[id] = folder;
     }
+    NoteWatchOutcome(failures);
+  }
+
+  // A folder that cannot be watched is tried again with a growing delay; the watcher gives
+  // up after kTries, since it could no longer tell when the list is out of date.
+  void NoteWatchOutcome(const std::string& failures) {
+    if (failures.empty()) {
+      if (watch_failures_ > 0) Say(LocalTimeNow() + " every folder is watched again\n");
+      watch_failures_ = 0;
+      return;
+    }
+    if (watch_failures_ > 0 && Clock::now() < watch_retry_at_) return;  // a retry is due later
+    if (++watch_failures_ > kTries) {
+      Say(LocalTimeNow() + " giving up: a folder still cannot be watched (" + failures +
+              "), so the list would go stale\n",
+          12);
+      gave_up_ = true;
+      return;
+    }
+    auto delay = RetryDelay(watch_failures_, 1000);
+    watch_retry_at_ = Clock::now() + delay;
+    Say(LocalTimeNow() + " a folder cannot be watched (" + failures + "); trying again in " +
+            Seconds(delay) + " and building meanwhile\n",
+        12);
   }
 
   // Sleeps until a change or the end of the quiet period, and notes what changed.
   void WaitAndNote() {
+    std::vector<Clock::time_point> deadlines;
+    if (!pending_.empty()) deadlines.push_back(quiet_from_);
+    if (watch_failures_ > 0) deadlines.push_back(watch_retry_at_);
+    if (build_failures_ > 0) deadlines.push_back(build_retry_at_);
     int timeout = -1;
-    if (!pending_.empty()) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(quiet_from_ - Clock::now());
-      timeout = left.count() < 0 ? 0 : static_cast<int>(left.count());
+    for (Clock::time_point deadline : deadlines) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      int ms = left.count() < 0 ? 0 : static_cast<int>(left.count());
+      if (timeout < 0 || ms < timeout) timeout = ms;
     }
     std::vector<host::FolderChange> changes;
     bool overflow = false;
-    if (host::WaitForChanges(timeout, &changes, &overflow) != 0) return;
+    if (int error = host::WaitForChanges(timeout, &changes, &overflow); error != 0) {
+      // The notice itself fails: wait a little, and give up if it goes on failing.
+      if (++wait_failures_ > kTries) {
+        Say(LocalTimeNow() + " giving up: the change notice fails (error " + std::to_string(error) +
+                ")\n",
+            12);
+        gave_up_ = true;
+      }
+      std::this_thread::sleep_for(RetryDelay(wait_failures_, 100));
+      return;
+    }
+    wait_failures_ = 0;
     bool replan = overflow;
     if (overflow) Touch("many files (the change notice overflowed)");
     for (const host::FolderChange& change : changes) replan |= Note(change);
@@ -159,11 +244,27 @@ class Watcher {
     host::ChildResult run;
     int error =
         host::RunChild(host::OwnFolder() + host::ExecutableName("kvz-xfer"), {base_dir_}, &run);
+    if (error != 0) return NoteStartFailure(what_changed, error);
+    build_failures_ = 0;
     long ms = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
-    bool failed = error != 0 || run.exit_code != 0;
     Say(DescribeBuild(LocalTimeNow(), what_changed, error, run, ms, host::StopRequested()),
-        failed ? 12 : 7);
+        run.exit_code != 0 ? 12 : 7);
+  }
+
+  // A build that cannot be started is tried again with a growing delay, then given up.
+  void NoteStartFailure(const std::string& what_changed, int error) {
+    std::string head = LocalTimeNow() + " " + what_changed + ": kvz-xfer could not be started (" +
+                       StartFailure(error) + ")";
+    if (++build_failures_ > kTries) {
+      Say(head + "; giving up\n", 12);
+      gave_up_ = true;
+      return;
+    }
+    auto delay = RetryDelay(build_failures_, 250);
+    build_retry_at_ = Clock::now() + delay;
+    retry_what_ = what_changed;
+    Say(head + "; trying again in " + Seconds(delay) + "\n", 12);
   }
 
   const std::string base_dir_;
@@ -172,9 +273,15 @@ class Watcher {
   std::map<std::string, int> watches_;
   std::map<int, std::string> folders_;
   std::set<std::string> missing_;
-  std::set<std::string> unwatchable_;
   std::set<std::string> pending_;
   Clock::time_point quiet_from_;
+  int watch_failures_ = 0;
+  Clock::time_point watch_retry_at_;
+  int build_failures_ = 0;
+  Clock::time_point build_retry_at_;
+  std::string retry_what_;
+  int wait_failures_ = 0;
+  bool gave_up_ = false;
 };
 
 }  // namespace

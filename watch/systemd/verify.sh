@@ -5,12 +5,18 @@
 set -euo pipefail
 watcher=$(realpath "$1")
 highest=${2:-2.0}
-unit=$(dirname "$(realpath "$0")")/kvz-xfer-watch@.service
+here=$(dirname "$(realpath "$0")")
+unit=$here/kvz-xfer-watch@.service
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvz-unit-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 instance="$work/kvz-xfer-watch@main.service"
 sed "s|^ExecStart=/usr/bin/kvz-xfer-watch |ExecStart=$watcher |" "$unit" >"$instance"
 systemd-analyze verify --man=no "$instance"
+mkdir -p "$work/user"
+sed "s|^ExecStart=/usr/bin/kvz-xfer-watch |ExecStart=$watcher |" "$here/user/kvz-xfer-watch@.service" \
+  >"$work/user/kvz-xfer-watch@main.service"
+mkdir -p "$work/runtime"
+XDG_RUNTIME_DIR="$work/runtime" systemd-analyze verify --user --man=no "$work/user/kvz-xfer-watch@main.service"
 # The exposure of the unit as shipped, with the drop-in the README shows.
 mkdir -p "$work/security"
 cp "$unit" "$work/security/kvz-xfer-watch@main.service"

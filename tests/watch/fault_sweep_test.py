@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""The watcher under strace's fault injection: each of its own system calls fails once, at
+its first and at its second call, with an error the host really gives. Every fault must end
+either in a rebuilt list (an entry appended after the start reaches the list) or in a clear
+message and a non-zero exit: never in a watcher that runs on with a stale list.
+
+Usage: fault_sweep_test.py KVZ-XFER-WATCH
+"""
+import concurrent.futures
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+WATCHER = os.path.abspath(sys.argv[1])
+# The watcher's own calls (not the C library's start-up) and an error each really gives.
+FAULTS = {
+    "inotify_init1": "EMFILE",
+    "inotify_add_watch": "ENOSPC",
+    "clone3": "EAGAIN",
+    "pipe2": "EMFILE",
+    "poll": "ENOMEM",
+    "read": "EIO",
+    "pread64": "EIO",
+    "openat": "EACCES",
+    "newfstatat": "EIO",
+    "readlink": "EACCES",
+    "close": "EIO",
+    "wait4": "ECHILD",
+    "write": "EIO",
+    "rt_sigaction": "EINVAL",
+    "ioctl": "EIO",
+    "lseek": "EIO",
+}
+SETTLE_S = 0.6
+LIMIT_S = 5.0
+
+
+def write(path, text):
+    with open(path, "w", newline="") as f:
+        f.write(text)
+
+
+def make_board(folder):
+    lines = "".join("LINE %d\r\n" % n for n in range(1, 46))
+    write(os.path.join(folder, "PCBOARD.DAT"), lines + os.path.join(folder, "DOWNLOAD.TXT") + "\r\n")
+    write(os.path.join(folder, "DOWNLOAD.TXT"), "(D),FIRST,12-23-26,21:00,A.ZIP,Z,0,1\r\n")
+    write(os.path.join(folder, "KVZ-XFER.CFG"), "2\r\nD\r\nU\r\n")
+    write(os.path.join(folder, "kvz-xfer.pcb"), "%USER%\r\n%USER%\r\n")
+
+
+def list_has(folder, text):
+    try:
+        with open(os.path.join(folder, "xfers.pcb"), newline="") as f:
+            return text in f.read()
+    except OSError:
+        return False
+
+
+def tracee_of(strace):
+    """The watcher strace started: the child of strace that runs it (strace forks probes of
+    its own at its start too)."""
+    for _ in range(200):
+        try:
+            with open("/proc/%d/task/%d/children" % (strace.pid, strace.pid)) as f:
+                children = [int(pid) for pid in f.read().split()]
+            for child in children:
+                with open("/proc/%d/cmdline" % child, "rb") as f:
+                    if f.read().split(b"\0")[0] == WATCHER.encode():
+                        return child
+        except OSError:
+            pass
+        time.sleep(0.01)
+    return None
+
+
+def sweep_one(call, error, when):
+    folder = tempfile.mkdtemp(prefix="kvz-sweep-")
+    try:
+        make_board(folder)
+        env = dict(os.environ, PCBDAT=os.path.join(folder, "PCBOARD.DAT"), KVZ_WATCH_QUIET_MS="50",
+                   NO_COLOR="1")
+        strace = subprocess.Popen(
+            ["strace", "-qq", "-o", "/dev/null",
+             "-e", "inject=%s:error=%s:when=%d" % (call, error, when), WATCHER, folder + "/"],
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        watcher = tracee_of(strace)
+        time.sleep(SETTLE_S)
+        with open(os.path.join(folder, "DOWNLOAD.TXT"), "a", newline="") as log:
+            log.write("(U),APPENDED,12-23-26,21:05,B.ZIP,Z,0,1\r\n")
+        deadline = time.time() + LIMIT_S
+        while time.time() < deadline and strace.poll() is None and not list_has(folder, "APPENDED"):
+            time.sleep(0.05)
+        rebuilt = list_has(folder, "APPENDED")
+        if strace.poll() is None and watcher is not None:
+            try:
+                os.kill(watcher, signal.SIGTERM)
+            except ProcessLookupError:
+                pass  # it ended meanwhile
+        try:
+            _, err = strace.communicate(timeout=15)
+        except subprocess.TimeoutExpired:
+            for pid in (watcher, strace.pid):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except (ProcessLookupError, TypeError):
+                    pass
+            strace.wait()
+            return "%s:%s:when=%d: the watcher did not stop" % (call, error, when)
+        message = err.decode(errors="replace").strip()
+        if rebuilt:
+            return None if strace.returncode == 0 else "%s:%s:when=%d: rebuilt, but exit %d" % (
+                call, error, when, strace.returncode)
+        if strace.returncode != 0 and message:
+            return None
+        return "%s:%s:when=%d: the list went stale (exit %d): %s" % (
+            call, error, when, strace.returncode, message[-300:])
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def main():
+    if shutil.which("strace") is None:
+        print("strace is missing: apt-get install strace")
+        return 1
+    cases = [(call, error, when) for call, error in FAULTS.items() for when in (1, 2)]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+        outcomes = list(pool.map(lambda case: sweep_one(*case), cases))
+    failures = [outcome for outcome in outcomes if outcome is not None]
+    for failure in failures:
+        print("FAIL " + failure)
+    print("%d passed, %d failed" % (len(cases) - len(failures), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

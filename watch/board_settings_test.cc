@@ -1,0 +1,45 @@
+#include "watch/board_settings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Variables = std::vector<std::pair<std::string, std::string>>;
+
+TEST(BoardSettings, BackslashesAndQuotesAreTakenLiterally) {
+  struct Case {
+    std::string text;
+    Variables variables;
+    std::string base_dir;
+  } cases[] = {
+      {"PCBDAT=C:\\PCB\\MAIN\\PCBOARD.DAT\nKVZ_BASEDIR=C:\\PPE\\KVZ\\\nKVZ_DRIVE_C=/srv/bbs/c\n",
+       {{"PCBDAT", "C:\\PCB\\MAIN\\PCBOARD.DAT"},
+        {"KVZ_BASEDIR", "C:\\PPE\\KVZ\\"},
+        {"KVZ_DRIVE_C", "/srv/bbs/c"}},
+       "C:\\PPE\\KVZ\\"},
+      {"# a comment\r\n\r\n  KVZ_BASEDIR = 'C:\\A B\\'  \r\n",
+       {{"KVZ_BASEDIR", "'C:\\A B\\'"}},
+       "'C:\\A B\\'"},
+      {"KVZ_BASEDIR=", {{"KVZ_BASEDIR", ""}}, ""},
+      {"NO_COLOR=1\nKVZ_WATCH_QUIET_MS=50", {{"NO_COLOR", "1"}, {"KVZ_WATCH_QUIET_MS", "50"}}, ""},
+  };
+  for (const Case& c : cases) {
+    BoardSettings settings;
+    std::string error;
+    ASSERT_TRUE(ParseBoardSettings(c.text, &settings, &error)) << c.text << error;
+    EXPECT_EQ(settings.variables, c.variables) << c.text;
+    EXPECT_EQ(settings.base_dir, c.base_dir) << c.text;
+  }
+}
+
+TEST(BoardSettings, AnUnknownLineIsNamedWithItsNumber) {
+  for (const char* text : {"PCBDAT=x\nPATH=/bin\n", "PCBDAT=x\nexport KVZ_DRIVE_C=/c\n",
+                           "PCBDAT=x\nKVZ_DRIVE_1=/c\n", "PCBDAT=x\njust words\n"}) {
+    BoardSettings settings;
+    std::string error;
+    EXPECT_FALSE(ParseBoardSettings(text, &settings, &error)) << text;
+    EXPECT_EQ(error.rfind("line 2: \"", 0), 0u) << error;
+  }
+}
+
+}  // namespace
