@@ -27,3 +27,26 @@ kvz_dos_program(FLOOR bench/dos/floor.cc)
 target_link_libraries(FLOOR PRIVATE kvz_core)
 kvz_dos_program(TICKS bench/dos/ticks.cc)
 target_link_libraries(TICKS PRIVATE kvz_core)
+
+# The DOS package: the program and README.TXT, the DOS set-up page in code page 437 with
+# CR LF lines, as DOS's own TYPE and EDIT show it.
+set(KVZ_DOS_README ${CMAKE_BINARY_DIR}/README.TXT)
+add_custom_command(OUTPUT ${KVZ_DOS_README}
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/packaging/text-file.sh
+    ${CMAKE_CURRENT_SOURCE_DIR}/doc/setup-dos.md ${KVZ_DOS_README} CP437
+  DEPENDS doc/setup-dos.md packaging/text-file.sh)
+set(KVZ_DOS_LICENSE ${CMAKE_BINARY_DIR}/LICENSE.TXT)
+add_custom_command(OUTPUT ${KVZ_DOS_LICENSE}
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/packaging/text-file.sh
+    ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${KVZ_DOS_LICENSE} CP437
+  DEPENDS LICENSE packaging/text-file.sh)
+add_custom_target(dos_texts ALL DEPENDS ${KVZ_DOS_README} ${KVZ_DOS_LICENSE})
+install(TARGETS KVZ-XFER RUNTIME DESTINATION .)
+install(FILES ${KVZ_DOS_README} ${KVZ_DOS_LICENSE} DESTINATION .)
+# DOS names have 8.3 characters: the files go at the top of the zip, with no folder.
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME kvz-xfer)
+set(CPACK_SYSTEM_NAME dos)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+include(CPack)

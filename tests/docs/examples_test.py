@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The worked example's board is one text in the README, the manual page and the package:
-the settings and the drop-in the README shows are the installed example files, less their
-comments, and the manual page shows the same settings.
+"""The worked example's board is one text in the manual, the manual page and the package:
+the settings and the drop-in that doc/setup-systemd.md shows are the installed example
+files, less their comments, and the manual page shows the same settings.
 
 Usage: examples_test.py SOURCE_DIR
 """
@@ -42,13 +42,13 @@ def block_after(text, marker):
 
 
 failures = []
-readme = read("README.md")
-section = readme[readme.index("### A board in DOSBox on Linux, worked through"):]
+page_text = read("doc/setup-systemd.md")
+section = page_text[page_text.index("## A board in DOSBox on Linux, worked through"):]
 main_conf = without_comments(read("watch/systemd/main.conf"))
 board_conf = without_comments(read("watch/systemd/board.conf"))
 cases = {
-    "README main.conf": (block_after(section, "Besides its comments it holds:"), main_conf),
-    "README board.conf": (block_after(section, "Besides its comments it holds (`systemctl edit"),
+    "setup-systemd.md main.conf": (block_after(section, "Besides its comments it holds:"), main_conf),
+    "setup-systemd.md board.conf": (block_after(section, "Besides its comments it holds (`systemctl edit"),
                           board_conf),
 }
 page = subprocess.run(["man", "-l", "-P", "cat", os.path.join(root, "doc/kvz-xfer-watch.1")],
@@ -63,7 +63,7 @@ for name, (shown, installed) in cases.items():
 for path in ("/usr/share/doc/kvz-xfer/examples/main.conf",
              "/usr/share/doc/kvz-xfer/examples/board.conf"):
     if path not in section:
-        failures.append("the README does not use " + path)
+        failures.append("setup-systemd.md does not use " + path)
 cmake = read("CMakeLists.txt")
 if "watch/systemd/main.conf watch/systemd/board.conf" not in cmake:
     failures.append("the package does not install both example files")

@@ -348,6 +348,46 @@ TEST_F(DosBuild, CtrlCEndsTheRunWith255AndKeepsTheList) {
   EXPECT_TRUE(caret);
 }
 
+// The two lines doc/setup-dos.md tells a sysop to add to the board's batch file, run as
+// written on the bundled example board laid out as that page lays it out.
+TEST_F(DosBuild, TheSetUpPagesBatchLinesRunAsWritten) {
+  std::istringstream page(ReadFile(std::string(KVZ_SOURCE_DIR) + "/doc/setup-dos.md"));
+  std::vector<std::string> lines;
+  bool in_block = false;
+  for (std::string line; std::getline(page, line);) {
+    if (line.find("or in the PPE that runs after a transfer, add:") != std::string::npos) {
+      in_block = true;
+    } else if (in_block && line.rfind("       ", 0) == 0) {
+      lines.push_back(line.substr(7));
+    } else if (in_block && !lines.empty()) {
+      break;
+    }
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  const std::string example = std::string(KVZ_SOURCE_DIR) + "/examples/board/";
+  std::filesystem::create_directories(session_.Path("PCB/MAIN"));
+  std::filesystem::create_directories(session_.Path("PPE/KVZ"));
+  for (const char* name : {"PCBOARD.DAT", "DOWNLOAD.TXT"})
+    std::filesystem::copy_file(example + name, session_.Path(std::string("PCB/MAIN/") + name));
+  for (const char* name : {"KVZ-XFER.CFG", "kvz-xfer.pcb"})
+    std::filesystem::copy_file(example + name, session_.Path(std::string("PPE/KVZ/") + name));
+  std::filesystem::copy_file(session_.Path("KVZ-XFER.EXE"), session_.Path("PPE/KVZ/KVZ-XFER.EXE"));
+  std::filesystem::create_directories(session_.Path("R"));
+  session_.Add(lines[0]);
+  session_.AddKeepingErrorLevel(lines[1] + " > C:\\R\\SETUP.OUT", "R\\SETUP.RC");
+  ASSERT_TRUE(session_.Run());
+  // The same board on this host gives the list to expect.
+  Board board;
+  board.SetLogPathLine(board.Path("DOWNLOAD.TXT"));
+  board.SetConfig(ReadFile(example + "KVZ-XFER.CFG"));
+  board.SetLog(ReadFile(example + "DOWNLOAD.TXT"));
+  board.SetTemplate(ReadFile(example + "kvz-xfer.pcb"));
+  ASSERT_EQ(board.Run().exit_code, 0);
+  EXPECT_EQ(KeptErrorLevel(session_.Path("R/SETUP.RC")), 0);
+  EXPECT_EQ(ReadFile(session_.Path("R/SETUP.OUT")), "");
+  EXPECT_EQ(ReadFile(session_.Path("PPE/KVZ/XFERS.PCB")), board.List());
+}
+
 // Two nodes, each in its own DOSBox, share one board folder and build the list 50 times
 // each. A reader on the host sees a complete list whenever it looks, under XFERS.PCB or,
 // for the moment of the replace, XFERS.OLD; at the end one list is left and nothing else.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs inside the booted container (container_test.sh): the README's worked example for the
+# Runs inside the booted container (container_test.sh): the worked example of doc/setup-systemd.md for the
 # board "main", followed to the letter with the installed example files, as a system unit
 # and as a user unit, and what a sysop must be able to rely on.
 set -uo pipefail
@@ -34,7 +34,7 @@ printf '%%DIR%% %%USER%%\r\n%%DIR%% %%USER%%\r\n' >$board/PPE/KVZ/kvz-xfer.pcb
 cp $board/PPE/KVZ/KVZ-XFER.CFG $board/PPE/KVZ/kvz-xfer.pcb /srv/bbs/other/
 chown -R bbs:bbs /srv/bbs
 
-echo "== the system unit, as the README says"
+echo "== the system unit, as doc/setup-systemd.md says"
 start=$(date '+%Y-%m-%d %H:%M:%S')
 mkdir -p /etc/kvz-xfer
 cp $examples/main.conf /etc/kvz-xfer/main.conf
@@ -82,7 +82,7 @@ systemctl start kvz-xfer-watch@wrong
 check "a drive without KVZ_DRIVE_X is said in words" within 3 bash -c "journalctl -q -o cat -u kvz-xfer-watch@wrong | grep -q 'PCBDAT is on drive D:, but no KVZ_DRIVE_D'"
 systemctl stop kvz-xfer-watch@wrong
 
-echo "== the user unit of a lingering user, as the README says"
+echo "== the user unit of a lingering user, as doc/setup-systemd.md says"
 useradd --create-home --shell /bin/bash sysop
 chown -R sysop:sysop /srv/bbs
 uid=$(id -u sysop)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The watcher as a service under a real systemd: boots a minimal Debian (debootstrap, kept in
 # KVZ_CONTAINER_CACHE between runs) with systemd-nspawn, installs the .deb, follows the
-# README's worked example with the installed example files as a system unit and as a user
+# worked example of doc/setup-systemd.md with the installed example files as a system unit and as a user
 # unit of a lingering user, and runs the checks of container_checks.sh inside. A oneshot
 # unit runs them and powers the container off.
 # Usage: container_test.sh KVZ-XFER.DEB

@@ -17,7 +17,7 @@ sed "s|^ExecStart=/usr/bin/kvz-xfer-watch |ExecStart=$watcher |" "$here/user/kvz
   >"$work/user/kvz-xfer-watch@main.service"
 mkdir -p "$work/runtime"
 XDG_RUNTIME_DIR="$work/runtime" systemd-analyze verify --user --man=no "$work/user/kvz-xfer-watch@main.service"
-# The exposure of the unit as shipped, with the drop-in the README shows.
+# The exposure of the unit as shipped, with the drop-in doc/setup-systemd.md shows.
 mkdir -p "$work/security"
 cp "$unit" "$work/security/kvz-xfer-watch@main.service"
 printf '[Service]\nUser=bbs\nGroup=bbs\nReadWritePaths=/srv/bbs/c/PPE/KVZ\n' >>"$work/security/kvz-xfer-watch@main.service"
