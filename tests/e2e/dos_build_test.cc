@@ -157,7 +157,11 @@ TEST_F(DosBuild, ReportsGoToStandardOutputWithTheirNumbers) {
   WriteBoard(session_, "N", bad_count);
   AddRun(session_, "T");
   AddRun(session_, "N");
+  session_.AddKeepingErrorLevel("C:\\KVZ-XFER.EXE --version > C:\\R\\V.OUT", "R\\V.RC");
   ASSERT_TRUE(session_.Run());
+  // A DOS text on standard output: a CR before each LF.
+  EXPECT_EQ(ReadFile(session_.Path("R/V.OUT")), "kvz-xfer 2.0\r\n");
+  EXPECT_EQ(KeptErrorLevel(session_.Path("R/V.RC")), 0);
   Outcome missing = OutcomeOf(session_, "T");
   EXPECT_EQ(missing.exit_code, 2);
   EXPECT_EQ(missing.out, "Runtime error 002 at 0004:0010.\r\n");

@@ -220,5 +220,82 @@ TEST(Watch, AnswersHelpAndVersionAndWrongUsageAsTheCompilerDoes) {
                                "ERROR: Environment variable \"PCBDAT\" not set, aborting ...\n\n");
 }
 
+// A settings file the watcher cannot use stops it at once, with the reason in words.
+TEST(Watch, ASettingsFileThatCannotBeUsedIsSaidInWords) {
+  SKIP_FOR_WINDOWS_BUILD("host paths in the settings");
+  TempFolder folder;
+  struct Case {
+    const char* name;
+    const char* text;  // nullptr: no file
+    std::string says;
+  } cases[] = {
+      {"Missing", nullptr, "cannot be used: it cannot be read"},
+      {"UnknownLine", "PCBDAT=/x\nPATH=/bin\n",
+       "cannot be used: line 2: \"PATH=/bin\" is not one of"},
+      {"NoBaseDir", "PCBDAT=/x\n", "cannot be used: it sets no KVZ_BASEDIR"},
+      {"NoPcbdat", "KVZ_BASEDIR=/x/\n", "cannot be used: it sets no PCBDAT"},
+  };
+  RunOptions options;
+  options.program = WatcherPath();
+  for (const Case& c : cases) {
+    std::string file = folder.path() + c.name + ".conf";
+    if (c.text != nullptr) WriteFile(file, c.text);
+    RunResult result = e2e::Run({"--settings", file}, {}, options);
+    EXPECT_EQ(result.exit_code, 10) << c.name;
+    EXPECT_EQ(result.err.rfind("kvz-xfer-watch: the settings file " + file + " " + c.says, 0), 0u)
+        << c.name << ": " << result.err;
+  }
+}
+
+// The first line names the board as the watcher understood it, from DOS names to host
+// files, and then what cannot be right.
+TEST(Watch, TheFirstLineNamesTheBoardAndWhatCannotBeRight) {
+  SKIP_FOR_WINDOWS_BUILD("DOS names on a POSIX host");
+  Board board;
+  SetUpWatchedBoard(board);
+  // The board as DOS names it: C: is the board's folder, PCBOARD.DAT in C:\\PCB.
+  std::filesystem::create_directories(board.Path("PCB"));
+  std::filesystem::remove(board.Path("PCBOARD.DAT"));
+  std::string dat;
+  for (int line = 1; line <= 45; ++line) dat += "LINE\r\n";
+  WriteFile(board.Path("PCB/PCBOARD.DAT"), dat + "C:\\DOWNLOAD.TXT\r\n");
+  const std::string c = board.dir().substr(0, board.dir().size() - 1);  // KVZ_DRIVE_C
+  struct Case {
+    const char* name;
+    std::string settings;
+    std::string first_line;
+    std::string problem;  // "" when none
+  } cases[] = {
+      {"AsGiven", "PCBDAT=C:\\PCB\\PCBOARD.DAT\nKVZ_BASEDIR=C:\\\nKVZ_DRIVE_C=" + c + "\n",
+       "board: PCBDAT C:\\PCB\\PCBOARD.DAT (" + c + "/PCB/PCBOARD.DAT), BaseDir C:\\ (" + c +
+           "/), log C:\\DOWNLOAD.TXT (" + c + "/DOWNLOAD.TXT)",
+       ""},
+      {"NoDriveFolder", "PCBDAT=D:\\PCBOARD.DAT\nKVZ_BASEDIR=C:\\\nKVZ_DRIVE_C=" + c + "\n",
+       "board: PCBDAT D:\\PCBOARD.DAT (no host folder), BaseDir C:\\ (" + c + "/)",
+       "  PCBDAT is on drive D:, but no KVZ_DRIVE_D says which host folder that drive is"},
+      {"NoSeparator", "PCBDAT=C:\\PCB\\PCBOARD.DAT\nKVZ_BASEDIR=C:\\PCB\nKVZ_DRIVE_C=" + c + "\n",
+       "", "  BaseDir does not end in \\ or /, so its files are C:\\PCBKVZ-XFER.CFG and so on"},
+  };
+  for (const Case& test : cases) {
+    std::string file = board.Path(std::string(test.name) + ".conf");
+    WriteFile(file, test.settings);
+    RunOptions options;
+    options.program = WatcherPath();
+    Started started = Start({"--settings", file}, {"NO_COLOR=1"}, options);
+    std::this_thread::sleep_for(milliseconds(500));
+    kill(started.pid, SIGTERM);
+    RunResult result = Finish(started);
+    std::string first = result.err.substr(0, result.err.find('\n'));
+    EXPECT_EQ(result.exit_code, 0) << test.name;
+    if (!test.first_line.empty()) {
+      EXPECT_EQ(first.substr(first.find(' ', 11) + 1), test.first_line) << test.name;
+    }
+    if (!test.problem.empty()) {
+      EXPECT_NE(result.err.find("\n" + test.problem + "\n"), std::string::npos)
+          << test.name << ": " << result.err;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace e2e
