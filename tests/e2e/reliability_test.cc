@@ -216,7 +216,10 @@ TEST(Flush, TheListIsOnTheDiskBeforeItIsRenamed) {
   std::string list_fd;
   int line_number = 0, last_write = -1, flushed = -1, renamed = -1;
   for (std::string line; std::getline(lines, line); ++line_number) {
-    std::string call = line.substr(line.find(' ') + 1);
+    // After the process id, which strace pads with blanks.
+    size_t call_start = line.find_first_not_of(' ', line.find(' '));
+    if (call_start == std::string::npos) continue;
+    std::string call = line.substr(call_start);
     if (call.find("O_TMPFILE") != std::string::npos) list_fd = call.substr(call.rfind(' ') + 1);
     if (list_fd.empty()) continue;
     if (call.rfind("write(" + list_fd + ",", 0) == 0) last_write = line_number;

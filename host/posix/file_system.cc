@@ -8,7 +8,7 @@
 
 #include "host/error_numbers.h"
 #include "host/file_system.h"
-#include "host/posix_calls.h"
+#include "host/posix/calls.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 
 #include "host/error_numbers.h"
 #include "host/file_system.h"
-#include "host/posix_calls.h"
+#include "host/posix/calls.h"
 
 // DOS-style names on a POSIX host: a backslash is a separator, a drive "X:" is the folder
 // named by KVZ_DRIVE_X, and a part of the path that does not exist as written is matched

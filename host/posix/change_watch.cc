@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "host/change_watch.h"
-#include "host/posix_calls.h"
+#include "host/posix/calls.h"
 #include "host/stop_request.h"
 
 namespace host {

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "host/process.h"
-#include "host/windows_calls.h"
+#include "host/windows/calls.h"
 
 namespace host {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "host/change_watch.h"
 #include "host/stop_request.h"
-#include "host/windows_calls.h"
+#include "host/windows/calls.h"
 
 namespace host {
 namespace {

@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "host/posix_calls.h"
+#include "host/posix/calls.h"
 #include "host/process.h"
 #include "host/stop_request.h"
 

@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "host/posix_calls.h"
+#include "host/posix/calls.h"
 #include "host/stop_request.h"
 
 namespace host {

@@ -6,7 +6,7 @@
 #include "host/error_numbers.h"
 #include "host/fault_hook.h"
 #include "host/file_system.h"
-#include "host/windows_calls.h"
+#include "host/windows/calls.h"
 
 namespace host {
 
