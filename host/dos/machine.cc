@@ -4,8 +4,8 @@ extern "C" {
 uint16_t kvz_interrupt10(host::InterruptRegisters* registers);
 uint16_t kvz_interrupt16(host::InterruptRegisters* registers);
 uint16_t kvz_interrupt1a(host::InterruptRegisters* registers);
-void kvz_far_read(uint16_t segment, uint16_t offset, void* dest, uint16_t count);
-void kvz_far_write(uint16_t segment, uint16_t offset, const void* source, uint16_t count);
+void kvz_far_copy(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment,
+                  uint16_t to_offset, uint16_t count);
 // Set by the start-up from the segment DOS started the program in.
 uint16_t kvz_psp_segment;
 }
@@ -39,10 +39,10 @@ uint16_t ClockBios(InterruptRegisters& registers) {
 }
 
 void FarRead(uint16_t segment, uint16_t offset, void* dest, uint16_t count) {
-  kvz_far_read(segment, offset, dest, count);
+  kvz_far_copy(segment, offset, DataSegment(), Near(dest), count);
 }
 void FarWrite(uint16_t segment, uint16_t offset, const void* source, uint16_t count) {
-  kvz_far_write(segment, offset, source, count);
+  kvz_far_copy(DataSegment(), Near(source), segment, offset, count);
 }
 
 uint16_t PspSegment() { return kvz_psp_segment; }

@@ -129,41 +129,22 @@ kvz_interrupt\number:
   interrupt_wrapper 1a
   interrupt_wrapper 21
 
-# void kvz_far_read(uint16_t segment, uint16_t offset, void* dest, uint16_t count)
-  .globl kvz_far_read
-kvz_far_read:
+# void kvz_far_copy(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment,
+#                   uint16_t to_offset, uint16_t count): through FS and GS, which the
+# compiled code never uses.
+  .globl kvz_far_copy
+kvz_far_copy:
   pushl %esi
   pushl %edi
   movw 12(%esp), %fs
   movzwl 16(%esp), %esi
-  movl 20(%esp), %edi
-  movzwl 24(%esp), %ecx
+  movw 20(%esp), %gs
+  movzwl 24(%esp), %edi
+  movzwl 28(%esp), %ecx
 1:
   jecxz 2f
   movb %fs:(%esi), %al
-  movb %al, (%edi)
-  incl %esi
-  incl %edi
-  decl %ecx
-  jmp 1b
-2:
-  popl %edi
-  popl %esi
-  retl
-
-# void kvz_far_write(uint16_t segment, uint16_t offset, const void* source, uint16_t count)
-  .globl kvz_far_write
-kvz_far_write:
-  pushl %esi
-  pushl %edi
-  movw 12(%esp), %fs
-  movzwl 16(%esp), %edi
-  movl 20(%esp), %esi
-  movzwl 24(%esp), %ecx
-1:
-  jecxz 2f
-  movb (%esi), %al
-  movb %al, %fs:(%edi)
+  movb %al, %gs:(%edi)
   incl %esi
   incl %edi
   decl %ecx
