@@ -42,7 +42,12 @@ add_custom_command(OUTPUT ${KVZ_DOS_LICENSE}
   DEPENDS LICENSE packaging/text-file.sh)
 add_custom_target(dos_texts ALL DEPENDS ${KVZ_DOS_README} ${KVZ_DOS_LICENSE})
 install(TARGETS KVZ-XFER RUNTIME DESTINATION .)
-install(FILES ${KVZ_DOS_README} ${KVZ_DOS_LICENSE} DESTINATION .)
+install(FILES ${KVZ_DOS_README} ${KVZ_DOS_LICENSE} packaging/dos/BOARD.BAT DESTINATION .)
+# The example board, laid out as on a board's drive C:, every name 8.3.
+install(FILES examples/board/PCBOARD.DAT examples/board/DOWNLOAD.TXT
+  DESTINATION EXAMPLE/PCB/MAIN)
+install(FILES examples/board/KVZ-XFER.CFG DESTINATION EXAMPLE/PPE/KVZ)
+install(FILES examples/board/kvz-xfer.pcb DESTINATION EXAMPLE/PPE/KVZ RENAME KVZ-XFER.PCB)
 # DOS names have 8.3 characters: the files go at the top of the zip, with no folder.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_GENERATOR ZIP)

@@ -1,9 +1,10 @@
+#include "host/change_watch.h"
+
 #include <errno.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include "host/change_watch.h"
 #include "host/posix/calls.h"
 #include "host/stop_request.h"
 

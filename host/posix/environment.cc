@@ -1,6 +1,6 @@
-#include <stdlib.h>
-
 #include "host/environment.h"
+
+#include <stdlib.h>
 
 namespace host {
 

@@ -1,3 +1,5 @@
+#include "host/file_system.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -7,7 +9,6 @@
 #include <unistd.h>
 
 #include "host/error_numbers.h"
-#include "host/file_system.h"
 #include "host/posix/calls.h"
 
 namespace host {

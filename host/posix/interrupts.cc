@@ -1,8 +1,9 @@
+#include "host/interrupts.h"
+
 #include <signal.h>
 #include <unistd.h>
 
 #include "host/file_system.h"
-#include "host/interrupts.h"
 #include "host/screen.h"
 
 namespace host {

@@ -1,3 +1,5 @@
+#include "host/process.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -8,7 +10,6 @@
 #include <unistd.h>
 
 #include "host/posix/calls.h"
-#include "host/process.h"
 #include "host/stop_request.h"
 
 extern char** environ;

@@ -1,10 +1,10 @@
+#include "host/screen.h"
+
 #include <errno.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
-
-#include "host/screen.h"
 
 namespace host {
 namespace {

@@ -1,3 +1,5 @@
+#include "host/stop_request.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -6,7 +8,6 @@
 #include <initializer_list>
 
 #include "host/posix/calls.h"
-#include "host/stop_request.h"
 
 namespace host {
 namespace {

@@ -1,8 +1,9 @@
+#include "host/change_watch.h"
+
 #include <windows.h>
 
 #include <map>
 
-#include "host/change_watch.h"
 #include "host/stop_request.h"
 #include "host/windows/calls.h"
 

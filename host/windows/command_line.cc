@@ -1,8 +1,9 @@
+#include "host/command_line.h"
+
 #include <windows.h>
 
 #include <cstring>
 
-#include "host/command_line.h"
 #include "host/command_tail.h"
 
 namespace host {

@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "host/environment.h"
+
+#include <windows.h>
 
 namespace host {
 

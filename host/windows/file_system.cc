@@ -1,3 +1,5 @@
+#include "host/file_system.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -5,7 +7,6 @@
 
 #include "host/error_numbers.h"
 #include "host/fault_hook.h"
-#include "host/file_system.h"
 #include "host/windows/calls.h"
 
 namespace host {

@@ -1,7 +1,8 @@
+#include "host/interrupts.h"
+
 #include <windows.h>
 
 #include "host/file_system.h"
-#include "host/interrupts.h"
 #include "host/screen.h"
 
 namespace host {

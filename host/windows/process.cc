@@ -1,6 +1,7 @@
+#include "host/process.h"
+
 #include <windows.h>
 
-#include "host/process.h"
 #include "host/windows/calls.h"
 
 namespace host {

@@ -1,9 +1,9 @@
+#include "host/screen.h"
+
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
-
-#include "host/screen.h"
 
 namespace host {
 namespace {

@@ -1,6 +1,7 @@
+#include "host/stop_request.h"
+
 #include <windows.h>
 
-#include "host/stop_request.h"
 #include "host/windows/calls.h"
 
 namespace host {

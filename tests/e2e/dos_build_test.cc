@@ -352,8 +352,29 @@ TEST_F(DosBuild, CtrlCEndsTheRunWith255AndKeepsTheList) {
   EXPECT_TRUE(caret);
 }
 
+// The bundled example board on C:, laid out as doc/setup-dos.md and the DOS zip lay it out,
+// KVZ-XFER.EXE in C:\\PPE\\KVZ; gives the list the same board gets on this host.
+std::string LayOutExampleBoard(const DosBoxSession& session) {
+  const std::string example = std::string(KVZ_SOURCE_DIR) + "/examples/board/";
+  std::filesystem::create_directories(session.Path("PCB/MAIN"));
+  std::filesystem::create_directories(session.Path("PPE/KVZ"));
+  std::filesystem::create_directories(session.Path("R"));
+  for (const char* name : {"PCBOARD.DAT", "DOWNLOAD.TXT"})
+    std::filesystem::copy_file(example + name, session.Path(std::string("PCB/MAIN/") + name));
+  std::filesystem::copy_file(example + "KVZ-XFER.CFG", session.Path("PPE/KVZ/KVZ-XFER.CFG"));
+  std::filesystem::copy_file(example + "kvz-xfer.pcb", session.Path("PPE/KVZ/KVZ-XFER.PCB"));
+  std::filesystem::copy_file(session.Path("KVZ-XFER.EXE"), session.Path("PPE/KVZ/KVZ-XFER.EXE"));
+  Board board;
+  board.SetLogPathLine(board.Path("DOWNLOAD.TXT"));
+  board.SetConfig(ReadFile(example + "KVZ-XFER.CFG"));
+  board.SetLog(ReadFile(example + "DOWNLOAD.TXT"));
+  board.SetTemplate(ReadFile(example + "kvz-xfer.pcb"));
+  EXPECT_EQ(board.Run().exit_code, 0);
+  return board.List();
+}
+
 // The two lines doc/setup-dos.md tells a sysop to add to the board's batch file, run as
-// written on the bundled example board laid out as that page lays it out.
+// written.
 TEST_F(DosBuild, TheSetUpPagesBatchLinesRunAsWritten) {
   std::istringstream page(ReadFile(std::string(KVZ_SOURCE_DIR) + "/doc/setup-dos.md"));
   std::vector<std::string> lines;
@@ -368,28 +389,27 @@ TEST_F(DosBuild, TheSetUpPagesBatchLinesRunAsWritten) {
     }
   }
   ASSERT_EQ(lines.size(), 2u);
-  const std::string example = std::string(KVZ_SOURCE_DIR) + "/examples/board/";
-  std::filesystem::create_directories(session_.Path("PCB/MAIN"));
-  std::filesystem::create_directories(session_.Path("PPE/KVZ"));
-  for (const char* name : {"PCBOARD.DAT", "DOWNLOAD.TXT"})
-    std::filesystem::copy_file(example + name, session_.Path(std::string("PCB/MAIN/") + name));
-  for (const char* name : {"KVZ-XFER.CFG", "kvz-xfer.pcb"})
-    std::filesystem::copy_file(example + name, session_.Path(std::string("PPE/KVZ/") + name));
-  std::filesystem::copy_file(session_.Path("KVZ-XFER.EXE"), session_.Path("PPE/KVZ/KVZ-XFER.EXE"));
-  std::filesystem::create_directories(session_.Path("R"));
+  const std::string expected = LayOutExampleBoard(session_);
   session_.Add(lines[0]);
   session_.AddKeepingErrorLevel(lines[1] + " > C:\\R\\SETUP.OUT", "R\\SETUP.RC");
   ASSERT_TRUE(session_.Run());
-  // The same board on this host gives the list to expect.
-  Board board;
-  board.SetLogPathLine(board.Path("DOWNLOAD.TXT"));
-  board.SetConfig(ReadFile(example + "KVZ-XFER.CFG"));
-  board.SetLog(ReadFile(example + "DOWNLOAD.TXT"));
-  board.SetTemplate(ReadFile(example + "kvz-xfer.pcb"));
-  ASSERT_EQ(board.Run().exit_code, 0);
   EXPECT_EQ(KeptErrorLevel(session_.Path("R/SETUP.RC")), 0);
   EXPECT_EQ(ReadFile(session_.Path("R/SETUP.OUT")), "");
-  EXPECT_EQ(ReadFile(session_.Path("PPE/KVZ/XFERS.PCB")), board.List());
+  EXPECT_EQ(ReadFile(session_.Path("PPE/KVZ/XFERS.PCB")), expected);
+}
+
+// The zip's BOARD.BAT, a node's loop with the program added, run as written: a stand-in
+// board that only ends, and STOP.BBS to end the loop after one round.
+TEST_F(DosBuild, TheZipsBoardBatchFileRunsAsWritten) {
+  const std::string expected = LayOutExampleBoard(session_);
+  std::filesystem::copy_file(DosProgramsDir() + "TICKS.EXE", session_.Path("PCB/PCBOARD.EXE"));
+  WriteFile(session_.Path("PCB/MAIN/STOP.BBS"), "");
+  std::filesystem::copy_file(std::string(KVZ_SOURCE_DIR) + "/packaging/dos/BOARD.BAT",
+                             session_.Path("BOARD.BAT"));
+  session_.AddKeepingErrorLevel("call C:\\BOARD.BAT", "R\\BOARD.RC");
+  ASSERT_TRUE(session_.Run());
+  EXPECT_EQ(KeptErrorLevel(session_.Path("R/BOARD.RC")), 0);
+  EXPECT_EQ(ReadFile(session_.Path("PPE/KVZ/XFERS.PCB")), expected);
 }
 
 // Two nodes, each in its own DOSBox, share one board folder and build the list 50 times
