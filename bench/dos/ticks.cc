@@ -15,10 +15,5 @@ int main(int, char**) {
   while (count > 0) text[length++] = digits[--count];
   text[length++] = '\r';
   text[length++] = '\n';
-  registers = host::InterruptRegisters();
-  registers.ax = 0x4000;
-  registers.bx = 1;
-  registers.cx = static_cast<uint16_t>(length);
-  registers.dx = host::Near(text);
-  return host::DosCall(nullptr, registers) == 0 ? 0 : 1;
+  return host::WriteToHandle(1, text, static_cast<uint16_t>(length)) == 0 ? 0 : 1;
 }

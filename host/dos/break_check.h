@@ -8,6 +8,9 @@ namespace host {
 /// Ends the run with "^C" and code 255 when Ctrl-C or Ctrl-Break was pressed, unless
 /// breaks are held; then it only notes the break.
 void CheckBreak();
+/// Puts a Ctrl-C into the keyboard buffer, as if it had been typed (the tests' way to press
+/// it).
+void TypeCtrlC();
 /// Holds breaks off while the list is being moved into place; releasing acts on a noted one.
 void HoldBreaks(bool hold);
 

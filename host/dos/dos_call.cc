@@ -41,6 +41,17 @@ int DosCall(const char* call, InterruptRegisters& registers, int realistic) {
   return error == kDosFailOnCriticalError ? ExtendedError() : error;
 }
 
+int WriteToHandle(uint16_t handle, const void* bytes, uint16_t count) {
+  if (count == 0) return 0;  // a write of 0 bytes would cut a file at its position
+  InterruptRegisters registers;
+  registers.ax = 0x4000;
+  registers.bx = handle;
+  registers.cx = count;
+  registers.dx = Near(bytes);
+  int error = DosCall(nullptr, registers);
+  return error != 0 ? error : registers.ax < count ? kDosWriteFault : 0;
+}
+
 int MapError(int dos_error, Side side) {
   switch (dos_error) {
     case kFileNotFound:

@@ -21,6 +21,11 @@ constexpr int kDosFileExists = 0x50;
 /// it a file call: the test build's fault hook may make it fail with `realistic`.
 int DosCall(const char* call, InterruptRegisters& registers, int realistic = kDosAccessDenied);
 
+/// Writes `count` bytes to a handle that is no file of the program's (standard output, a
+/// tool's file): no fault hook, no look for Ctrl-C, nothing for 0 bytes. 0 or DOS's error,
+/// kDosWriteFault when fewer bytes were stored.
+int WriteToHandle(uint16_t handle, const void* bytes, uint16_t count);
+
 /// The program's error number for a DOS error code.
 int MapError(int dos_error, Side side);
 

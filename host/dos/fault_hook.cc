@@ -2,6 +2,7 @@
 
 #ifdef KVZ_FAULT_INJECTION
 
+#include "host/dos/break_check.h"
 #include "host/dos/dos_call.h"
 #include "host/environment.h"
 
@@ -31,37 +32,37 @@ void Log(const char* call) {
   for (; *call != '\0' && length < sizeof line - 2; ++call) line[length++] = *call;
   line[length++] = '\r';
   line[length++] = '\n';
-  InterruptRegisters registers;
-  registers.ax = 0x4000;
-  registers.bx = 1;
-  registers.cx = static_cast<uint16_t>(length);
-  registers.dx = Near(line);
-  DosCall(nullptr, registers);
+  WriteToHandle(1, line, static_cast<uint16_t>(length));
 }
 
-// KVZ_FAULT_BREAK=1: at the Nth call, a Ctrl-C is typed instead of a failure, and the next
-// check of the keyboard finds it.
-void TypeCtrlC() {
-  InterruptRegisters registers;
-  registers.ax = 0x0500;
-  registers.cx = 0x2E03;
-  KeyboardBios(registers);
+// The hook's settings, read from the environment once, at the first call.
+struct Settings {
+  bool log;
+  long fail_at;
+  bool type_ctrl_c;  // KVZ_FAULT_BREAK=1: a Ctrl-C is typed at the Nth call instead
+  long error;
+};
+
+const Settings& HookSettings() {
+  static const Settings settings = {NumberIn("KVZ_FAULT_LOG") != 0, NumberIn("KVZ_FAULT_AT"),
+                                    NumberIn("KVZ_FAULT_BREAK") != 0, NumberIn("KVZ_FAULT_ERRNO")};
+  return settings;
 }
 
 }  // namespace
 
 bool FaultHere(const char* call) {
   ++calls;
-  if (NumberIn("KVZ_FAULT_LOG") != 0) Log(call);
-  if (NumberIn("KVZ_FAULT_AT") != calls) return false;
-  if (NumberIn("KVZ_FAULT_BREAK") == 0) return true;
-  TypeCtrlC();
+  const Settings& settings = HookSettings();
+  if (settings.log) Log(call);
+  if (settings.fail_at != calls) return false;
+  if (!settings.type_ctrl_c) return true;
+  TypeCtrlC();  // the next look for a break finds it
   return false;
 }
 
 int FaultError(int realistic) {
-  long error = NumberIn("KVZ_FAULT_ERRNO");
-  return error != 0 ? static_cast<int>(error) : realistic;
+  return HookSettings().error != 0 ? static_cast<int>(HookSettings().error) : realistic;
 }
 
 }  // namespace host

@@ -82,6 +82,13 @@ void CheckBreak() {
   if (pending && !held) EndByBreak();
 }
 
+void TypeCtrlC() {
+  InterruptRegisters registers;
+  registers.ax = 0x0500;  // store a key: scan code 2Eh ("C"), character 3 (Ctrl-C)
+  registers.cx = 0x2E00 | kCtrlC;
+  KeyboardBios(registers);
+}
+
 void HoldBreaks(bool hold) {
   held = hold;
   CheckBreak();

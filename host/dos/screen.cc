@@ -34,12 +34,7 @@ void PutColoured(uint8_t byte) {
 }
 
 void WriteStandardOutput(const uint8_t* bytes, size_t count) {
-  InterruptRegisters registers;
-  registers.ax = 0x4000;
-  registers.bx = 1;
-  registers.cx = static_cast<uint16_t>(count);
-  registers.dx = Near(bytes);
-  if (count > 0) DosCall(nullptr, registers);
+  WriteToHandle(1, bytes, static_cast<uint16_t>(count));
 }
 
 }  // namespace

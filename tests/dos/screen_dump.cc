@@ -30,12 +30,7 @@ int Save(const char* file) {
   registers.dx = host::Near(file);
   if (host::DosCall(nullptr, registers) != 0) return 2;
   uint16_t handle = registers.ax;
-  registers = host::InterruptRegisters();
-  registers.ax = 0x4000;
-  registers.bx = handle;
-  registers.cx = kScreenBytes;
-  registers.dx = host::Near(screen);
-  if (host::DosCall(nullptr, registers) != 0 || registers.ax != kScreenBytes) return 3;
+  if (host::WriteToHandle(handle, screen, kScreenBytes) != 0) return 3;
   registers = host::InterruptRegisters();
   registers.ax = 0x3E00;
   registers.bx = handle;
