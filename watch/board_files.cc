@@ -77,7 +77,7 @@ bool Exists(const std::string& given) {
 
 }  // namespace
 
-std::string DescribeBoard(const std::string& base_dir, int* problems) {
+BoardDescription DescribeBoard(const std::string& base_dir) {
   const char* value = host::LookUpEnvironment("PCBDAT");
   const std::string board_file = value != nullptr ? value : "";
   std::string wrong;
@@ -97,9 +97,7 @@ std::string DescribeBoard(const std::string& base_dir, int* problems) {
     if (log.empty()) wrong += "  line 46 of " + board_file + " (the log's name) is empty\n";
     if (!log.empty()) line += ", log " + Shown("the log", log, &wrong);
   }
-  *problems = 0;
-  for (char c : wrong) *problems += c == '\n' ? 1 : 0;
-  return line + "\n" + wrong;
+  return {line + "\n", wrong};
 }
 
 std::vector<BoardFile> FindBoardFiles(const std::string& base_dir) {

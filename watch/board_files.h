@@ -15,10 +15,14 @@ struct BoardFile {
 /// its line 46 names (when it can be read), KVZ-XFER.CFG and kvz-xfer.pcb.
 std::vector<BoardFile> FindBoardFiles(const std::string& base_dir);
 
-/// The board as the watcher understood it, for its first line: PCBDAT's value, BaseDir and
-/// the log on line 46, each with the host name it maps to, then each setting that cannot be
-/// right in words. `problems` counts those.
-std::string DescribeBoard(const std::string& base_dir, int* problems);
+/// The board as the watcher understood it.
+struct BoardDescription {
+  std::string line;      ///< PCBDAT's value, BaseDir and the log on line 46, with host names
+  std::string problems;  ///< a line in words for each setting that cannot be right
+};
+
+/// Describes the board of `base_dir` and PCBDAT, for the watcher's first line.
+BoardDescription DescribeBoard(const std::string& base_dir);
 
 /// The nearest folder at or above `folder` that exists, or "" when none does.
 std::string NearestExistingFolder(const std::string& folder);

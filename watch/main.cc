@@ -30,12 +30,6 @@ const char kHelp[] =
 
 constexpr int kBadSettingsExitCode = 10;
 
-void Complain(const std::string& text) {
-  host::ScreenSetForeground(12);
-  host::ScreenWrite(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  host::ScreenSetForeground(7);
-}
-
 // Puts a settings file's variables into the environment that every build gets; its
 // BaseDir into `base_dir`. False, said in words, when the file cannot be used.
 bool TakeSettings(const std::string& file, std::string* base_dir) {
@@ -54,7 +48,7 @@ bool TakeSettings(const std::string& file, std::string* base_dir) {
     error =
         "it sets no PCBDAT (the board's PCBOARD.DAT, such as PCBDAT=C:\\PCB\\MAIN\\PCBOARD.DAT)";
   if (!error.empty()) {
-    Complain("kvz-xfer-watch: the settings file " + file + " cannot be used: " + error + "\n");
+    Say("kvz-xfer-watch: the settings file " + file + " cannot be used: " + error + "\n", 12);
     return false;
   }
   *base_dir = settings.base_dir;
@@ -92,8 +86,9 @@ int main(int argc, char** argv) {
   }
   host::ScreenOpen();
   if (int error = host::InstallStopRequest(); error != 0) {
-    Complain("kvz-xfer-watch: the stop signals cannot be handled (error " + std::to_string(error) +
-             "), so a stop would leave a build half done\n");
+    Say("kvz-xfer-watch: the stop signals cannot be handled (error " + std::to_string(error) +
+            "), so a stop would leave a build half done\n",
+        12);
     return 1;
   }
   int exit_code = WatchBoard(base_dir);

@@ -54,12 +54,6 @@ std::string StartFailure(int error) {
   return "error " + std::to_string(error);
 }
 
-void Say(const std::string& text, int colour = 7) {
-  host::ScreenSetForeground(colour);
-  host::ScreenWrite(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  host::ScreenSetForeground(7);
-}
-
 long QuietMs() {
   const char* value = host::LookUpEnvironment("KVZ_WATCH_QUIET_MS");
   if (value == nullptr || *value == '\0') return kDefaultQuietMs;
@@ -92,10 +86,9 @@ class Watcher {
           12);
       return kGaveUpExitCode;
     }
-    int problems = 0;
-    std::string board = DescribeBoard(base_dir_, &problems);
-    Say(LocalTimeNow() + " " + board.substr(0, board.find('\n') + 1));
-    if (problems > 0) Say(board.substr(board.find('\n') + 1), 12);
+    BoardDescription board = DescribeBoard(base_dir_);
+    Say(LocalTimeNow() + " " + board.line);
+    if (!board.problems.empty()) Say(board.problems, 12);
     Build("start");
     while (!host::StopRequested() && !gave_up_) {
       WaitAndNote();
@@ -285,5 +278,11 @@ class Watcher {
 };
 
 }  // namespace
+
+void Say(const std::string& text, int colour) {
+  host::ScreenSetForeground(colour);
+  host::ScreenWrite(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  host::ScreenSetForeground(7);
+}
 
 int WatchBoard(const std::string& base_dir) { return Watcher(base_dir).Run(); }

@@ -183,18 +183,6 @@ DosBoard BigBoard() {
   return board;
 }
 
-std::vector<std::string> CallNames(const std::string& log) {
-  std::vector<std::string> names;
-  std::istringstream lines(log);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("fault-call ", 0) != 0) continue;
-    std::string name = line.substr(line.find(' ', 11) + 1);
-    if (!name.empty() && name.back() == '\r') name.pop_back();
-    names.push_back(name);
-  }
-  return names;
-}
-
 // The test build's call log: the list is committed to the disk after its last write and
 // before it is renamed into place.
 TEST_F(DosBuild, TheListIsCommittedBeforeItIsRenamed) {
@@ -202,7 +190,7 @@ TEST_F(DosBuild, TheListIsCommittedBeforeItIsRenamed) {
   session_.Add("set KVZ_FAULT_LOG=1");
   AddRun(session_, "C", "KVZFAULT.EXE");
   ASSERT_TRUE(session_.Run());
-  std::vector<std::string> calls = CallNames(ReadFile(session_.Path("R/C.OUT")));
+  std::vector<std::string> calls = FaultCallNames(ReadFile(session_.Path("R/C.OUT")));
   auto last = [&](const std::string& name) {
     return std::find(calls.rbegin(), calls.rend(), name).base() - calls.begin() - 1;
   };
@@ -244,8 +232,8 @@ TEST_F(DosBuild, AFaultOrACtrlCAtAnyCallKeepsOneCompleteList) {
   ASSERT_TRUE(counting.Run());
   const std::string new_list = ReadFile(counting.Path("C/XFERS.PCB"));
   ASSERT_EQ(ReadFile(counting.Path("CK/XFERS.PCB")), new_list);
-  const size_t calls[2] = {CallNames(ReadFile(counting.Path("R/C.OUT"))).size(),
-                           CallNames(ReadFile(counting.Path("R/CK.OUT"))).size()};
+  const size_t calls[2] = {FaultCallNames(ReadFile(counting.Path("R/C.OUT"))).size(),
+                           FaultCallNames(ReadFile(counting.Path("R/CK.OUT"))).size()};
   ASSERT_GT(calls[0], 20u);
   ASSERT_GT(calls[1], calls[0]);
   for (const Sweep& sweep : sweeps) {

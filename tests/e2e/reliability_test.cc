@@ -55,14 +55,7 @@ std::vector<std::string> FileCalls(const Board& board, const Environment& enviro
   logging.push_back("KVZ_FAULT_LOG=1");
   RunResult result = e2e::Run({board.dir()}, logging, Faulty());
   EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
-  std::vector<std::string> calls;
-  std::istringstream err(result.err);
-  for (std::string text; std::getline(err, text);) {
-    std::istringstream words(text);
-    std::string tag, number, call;
-    if (words >> tag >> number >> call && tag == "fault-call") calls.push_back(call);
-  }
-  return calls;
+  return FaultCallNames(result.err);
 }
 std::vector<std::string> FileCalls(const Board& board) {
   return FileCalls(board, board.BoardEnvironment());

@@ -205,6 +205,17 @@ RunResult RunOnTerminal(const std::vector<std::string>& arguments, const Environ
   return result;
 }
 
+std::vector<std::string> FaultCallNames(const std::string& log) {
+  std::vector<std::string> calls;
+  std::istringstream lines(log);
+  for (std::string text; std::getline(lines, text);) {
+    std::istringstream words(text);
+    std::string tag, number, call;
+    if (words >> tag >> number >> call && tag == "fault-call") calls.push_back(call);
+  }
+  return calls;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return "<missing>";

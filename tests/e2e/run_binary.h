@@ -64,6 +64,9 @@ RunResult Run(const std::vector<std::string>& arguments, const Environment& envi
 /// Runs the program on a pseudo-terminal; the screen's bytes come back in `err`.
 RunResult RunOnTerminal(const std::vector<std::string>& arguments, const Environment& environment);
 
+/// The calls a test build's log ("fault-call N name" lines, with LF or CR LF) names, in order.
+std::vector<std::string> FaultCallNames(const std::string& log);
+
 /// The bytes of a file, or "<missing>" when it cannot be read.
 std::string ReadFile(const std::string& path);
 /// Writes `bytes` to `path`, replacing it.

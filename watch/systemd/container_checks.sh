@@ -22,6 +22,12 @@ examples=/usr/share/doc/kvz-xfer/examples
 board=/srv/bbs/c
 list=$board/PPE/KVZ/xfers.pcb
 entry() { printf '(U),%s,12-23-26,21:05,%s.ZIP,Z,0,900\r\n' "$1" "$1"; }
+# True when the journal lines that journalctl's arguments after TEXT select hold TEXT.
+journal_holds() {
+  local text=$1
+  shift
+  journalctl -q -o cat "$@" | grep -qF -- "$text"
+}
 
 dpkg -i /kvz-xfer.deb >/dev/null
 useradd --system --home-dir /srv/bbs bbs
@@ -47,17 +53,20 @@ journal() { journalctl -q -o cat _SYSTEMD_UNIT=$unit.service SYSLOG_IDENTIFIER=k
 check "the list exists at the start, owned by bbs" within 3 test "$(stat -c %U $list 2>/dev/null)" = bbs
 sleep 1.5
 journal | head -n 1 | sed 's/^/  first line: /'
-check "the first journal line names the board and its host folders" \
-  bash -c "journalctl -q -o cat _SYSTEMD_UNIT=$unit.service SYSLOG_IDENTIFIER=kvz-xfer-watch --since '$start' | head -n 1 | grep -qF 'board: PCBDAT C:\\PCB\\MAIN\\PCBOARD.DAT ($board/PCB/MAIN/PCBOARD.DAT), BaseDir C:\\PPE\\KVZ\\ ($board/PPE/KVZ/), log C:\\PCB\\MAIN\\DOWNLOAD.TXT ($board/PCB/MAIN/DOWNLOAD.TXT)'"
+first_line_names_the_board() {
+  journal | head -n 1 | grep -qF -- "board: PCBDAT C:\\PCB\\MAIN\\PCBOARD.DAT ($board/PCB/MAIN/PCBOARD.DAT), BaseDir C:\\PPE\\KVZ\\ ($board/PPE/KVZ/), log C:\\PCB\\MAIN\\DOWNLOAD.TXT ($board/PCB/MAIN/DOWNLOAD.TXT)"
+}
+check "the first journal line names the board and its host folders" first_line_names_the_board
 check "one build at the start" test "$(journal | grep -c 'list rebuilt')" = 1
 entry APPENDED | runuser -u bbs -- tee -a $board/PCB/MAIN/DOWNLOAD.TXT >/dev/null
 check "an append is in the list within 1.5 s" within 1.5 grep -q APPENDED $list
-check "with a journal line for it" within 1 bash -c "journalctl -q -o cat -u $unit --since '$start' | grep -q 'DOWNLOAD.TXT changed: list rebuilt'"
+check "with a journal line for it" within 1 journal_holds 'DOWNLOAD.TXT changed: list rebuilt' -u $unit --since "$start"
 exposure=$(systemd-analyze security --no-pager $unit | awk '/Overall exposure level/ { print $(NF - 2) }')
 echo "  exposure of the system unit: $exposure"
 check "systemd-analyze security of the loaded unit is at most 1.0" awk -v e="$exposure" 'BEGIN { exit !(e + 0 <= 1.0) }'
 systemctl kill -s KILL $unit
-check "after a SIGKILL the service runs again" within 8 bash -c "systemctl is-active -q $unit && systemctl show -p NRestarts --value $unit | grep -qx 1"
+restarted_once() { systemctl is-active -q $unit && test "$(systemctl show -p NRestarts --value $unit)" = 1; }
+check "after a SIGKILL the service runs again" within 8 restarted_once
 sleep 0.5
 entry AFTERKILL | runuser -u bbs -- tee -a $board/PCB/MAIN/DOWNLOAD.TXT >/dev/null
 check "and follows the log" within 1.5 grep -q AFTERKILL $list
@@ -70,7 +79,7 @@ sed 's|^KVZ_BASEDIR=.*|KVZ_BASEDIR=/srv/bbs/other/|' /etc/kvz-xfer/main.conf >/e
 install -D -m 644 $examples/board.conf /etc/systemd/system/kvz-xfer-watch@other.service.d/board.conf
 systemctl daemon-reload
 systemctl start kvz-xfer-watch@other
-check "it gives report 005 in the journal" within 3 bash -c "journalctl -q -o cat -u kvz-xfer-watch@other | grep -q 'Runtime error 005 at 0004:0018'"
+check "it gives report 005 in the journal" within 3 journal_holds 'Runtime error 005 at 0004:0018' -u kvz-xfer-watch@other
 check "and writes nothing there" test "$(ls -A /srv/bbs/other | tr '\n' ' ')" = "KVZ-XFER.CFG kvz-xfer.pcb "
 systemctl stop kvz-xfer-watch@other
 
@@ -79,7 +88,7 @@ printf 'PCBDAT=D:\\PCB\\PCBOARD.DAT\nKVZ_BASEDIR=C:\\PPE\\KVZ\\\nKVZ_DRIVE_C=/sr
 install -D -m 644 $examples/board.conf /etc/systemd/system/kvz-xfer-watch@wrong.service.d/board.conf
 systemctl daemon-reload
 systemctl start kvz-xfer-watch@wrong
-check "a drive without KVZ_DRIVE_X is said in words" within 3 bash -c "journalctl -q -o cat -u kvz-xfer-watch@wrong | grep -q 'PCBDAT is on drive D:, but no KVZ_DRIVE_D'"
+check "a drive without KVZ_DRIVE_X is said in words" within 3 journal_holds 'PCBDAT is on drive D:, but no KVZ_DRIVE_D' -u kvz-xfer-watch@wrong
 systemctl stop kvz-xfer-watch@wrong
 
 echo "== the user unit of a lingering user, as doc/setup-systemd.md says"
@@ -110,7 +119,7 @@ printf '[Service]\nReadWritePaths=/srv/bbs/c/PPE/KVZ\n' |
   as_sysop tee /home/sysop/.config/systemd/user/kvz-xfer-watch@other.service.d/board.conf >/dev/null
 as_sysop systemctl --user daemon-reload
 as_sysop systemctl --user start kvz-xfer-watch@other
-check "the user unit's sandbox holds too: report 005 outside ReadWritePaths" within 3 bash -c "journalctl -q -o cat _SYSTEMD_USER_UNIT=kvz-xfer-watch@other.service | grep -q 'Runtime error 005 at 0004:0018'"
+check "the user unit's sandbox holds too: report 005 outside ReadWritePaths" within 3 journal_holds 'Runtime error 005 at 0004:0018' _SYSTEMD_USER_UNIT=kvz-xfer-watch@other.service
 check "and nothing written there" test "$(ls -A /srv/bbs/other | tr '\n' ' ')" = "KVZ-XFER.CFG kvz-xfer.pcb "
 as_sysop systemctl --user stop kvz-xfer-watch@other
 if [ $failures -ne 0 ]; then
