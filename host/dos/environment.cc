@@ -1,5 +1,7 @@
 #include "host/environment.h"
 
+#include <cstring>
+
 #include "host/dos/machine.h"
 
 // The environment block: its segment is at offset 2Ch of the PSP, and it holds NAME=value
@@ -9,10 +11,8 @@ namespace {
 
 constexpr uint16_t kEnvironmentSegmentOffset = 0x2C;
 constexpr uint16_t kMaxBlock = 32 * 1024;  // DOS keeps it below 32 KiB
-constexpr int kValueSlots = 2;
-
-char values[kValueSlots][256];
-int next_slot = 0;
+// As on Windows, the value lasts until the next lookup.
+char value[256];
 
 uint8_t ByteAt(uint16_t segment, uint16_t offset) {
   uint8_t byte;
@@ -37,12 +37,9 @@ const char* LookUpEnvironment(const char* name) {
   uint16_t offset = 0;
   while (offset < kMaxBlock && ByteAt(segment, offset) != 0) {
     if (NameMatches(segment, offset, name)) {
-      // Two values may be in use at once: the caller's and the fault hook's.
-      char* value = values[next_slot];
-      next_slot = (next_slot + 1) % kValueSlots;
-      while (ByteAt(segment, offset) != '=') ++offset;
       size_t length = 0;
-      for (++offset; length < sizeof values[0] - 1 && ByteAt(segment, offset) != 0; ++offset)
+      for (offset += static_cast<uint16_t>(std::strlen(name) + 1);
+           length < sizeof value - 1 && ByteAt(segment, offset) != 0; ++offset)
         value[length++] = static_cast<char>(ByteAt(segment, offset));
       value[length] = '\0';
       return value;
