@@ -122,6 +122,14 @@ bool KeptName(const char* target, char (&kept)[kMaxHostName]) {
   return true;
 }
 
+// A run stopped between its renames leaves the list under its kept name: it goes back where
+// the board looks. True when a kept list was there to put back.
+bool PutBack(const char* list, const char* kept) {
+  if (Exists(list) || !Exists(kept)) return false;
+  Rename("put-back", kept, list);
+  return true;
+}
+
 // DOS's rename cannot replace a file. The old list moves to its kept name, the new one takes
 // its place, and the kept copy is deleted: at every moment one of the two names holds a
 // complete list. A node that finds the kept name taken waits for the node that holds it.
@@ -141,11 +149,7 @@ int Replace(const char* from, const char* to, const char* kept) {
       continue;
     }
     if (error == kDosFileNotFound) {
-      // A run stopped between its renames left the list under the kept name: put it back.
-      if (Exists(kept)) {
-        Rename(nullptr, kept, to);
-        continue;
-      }
+      if (PutBack(to, kept)) continue;
       error = Rename("rename", from, to);
       if (error == 0) return 0;
       if (Exists(to)) continue;
@@ -209,10 +213,10 @@ int CreateExclusive(const char* name, FileHandle* handle) {
 }
 
 // DOS has no file without a name: the list is written under a temporary name. Before that,
-// a list that a stopped run left under its kept name goes back where the board looks.
+// a list left under its kept name goes back, even if this run fails later.
 int CreateUnnamed(const char* beside, FileHandle*) {
   char kept[kMaxHostName];
-  if (KeptName(beside, kept) && !Exists(beside) && Exists(kept)) Rename("put-back", kept, beside);
+  if (KeptName(beside, kept)) PutBack(beside, kept);
   return kUnnamedUnsupported;
 }
 
