@@ -122,17 +122,12 @@ bool KeptName(const char* target, char (&kept)[kMaxHostName]) {
   return true;
 }
 
-// A run stopped between its renames leaves the list under its kept name: it goes back where
-// the board looks. True when a kept list was there to put back.
-bool PutBack(const char* list, const char* kept) {
-  if (Exists(list) || !Exists(kept)) return false;
-  Rename("put-back", kept, list);
-  return true;
-}
-
 // DOS's rename cannot replace a file. The old list moves to its kept name, the new one takes
 // its place, and the kept copy is deleted: at every moment one of the two names holds a
-// complete list. A node that finds the kept name taken waits for the node that holds it.
+// complete list. Only the node that moved a list to the kept name deletes it, and no node
+// moves a list out of the kept name that another holds, so no two nodes undo each other.
+// A kept copy that stays for kTicksBeforeStale was left by a run stopped between its
+// renames: it is deleted if the list is there, else put back where the board looks.
 int Replace(const char* from, const char* to, const char* kept) {
   int ticks = 0;
   for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
@@ -148,25 +143,40 @@ int Replace(const char* from, const char* to, const char* kept) {
       if ((error = DeleteKept(kept)) != 0) return error;
       continue;
     }
-    if (error == kDosFileNotFound) {
-      if (PutBack(to, kept)) continue;
+    bool kept_there = Exists(kept);
+    if (error == kDosFileNotFound && !kept_there) {  // no list yet
       error = Rename("rename", from, to);
       if (error == 0) return 0;
       if (Exists(to)) continue;
       return MapError(error, Side::kWriting);
     }
-    if (!Exists(kept)) return MapError(error, Side::kWriting);
+    if (!kept_there) continue;  // the kept name was freed meanwhile
     if (++ticks < kTicksBeforeStale) {
-      WaitATick();
+      WaitATick();  // another node is between its renames
+      continue;
+    }
+    ticks = 0;
+    if (!Exists(to)) {
+      Rename("put-back", kept, to);
     } else if ((error = DeleteKept(kept)) != 0) {
-      return error;  // a copy left over from a run stopped long ago
+      return error;
     }
   }
   return kAccessDenied;
 }
 
-// A number no other node is likely to draw at the same moment: the clock's ticks and the
-// timer chip's counter, which runs at 1.19 MHz.
+// Spreads every bit of `x` over the whole result, so that the few bits in which two nodes'
+// seeds differ change every digit of the name.
+uint32_t Mixed(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7FEB352Du;
+  x ^= x >> 15;
+  x *= 0x846CA68Bu;
+  return x ^ (x >> 16);
+}
+
+// A number no other node is likely to draw at the same moment: the clock's ticks, which
+// nodes started together share, and the timer chip's counter, which runs at 1.19 MHz.
 uint32_t Seed() {
   InterruptRegisters registers;
   ClockBios(registers);
@@ -175,7 +185,7 @@ uint32_t Seed() {
   asm volatile("outb %%al, $0x43" : : "a"(static_cast<uint8_t>(0)));
   asm volatile("inb $0x40, %%al" : "=a"(low));
   asm volatile("inb $0x40, %%al" : "=a"(high));
-  return (static_cast<uint32_t>(registers.cx) << 16 | registers.dx) * 2654435761u ^
+  return Mixed(static_cast<uint32_t>(registers.cx) << 16 | registers.dx) ^
          static_cast<uint32_t>(high << 8 | low);
 }
 
@@ -212,13 +222,8 @@ int CreateExclusive(const char* name, FileHandle* handle) {
   return 0;
 }
 
-// DOS has no file without a name: the list is written under a temporary name. Before that,
-// a list left under its kept name goes back, even if this run fails later.
-int CreateUnnamed(const char* beside, FileHandle*) {
-  char kept[kMaxHostName];
-  if (KeptName(beside, kept)) PutBack(beside, kept);
-  return kUnnamedUnsupported;
-}
+// DOS has no file without a name: the list is written under a temporary name.
+int CreateUnnamed(const char*, FileHandle*) { return kUnnamedUnsupported; }
 
 int NameUnnamed(FileHandle, const char*) { return kAccessDenied; }
 
@@ -365,7 +370,7 @@ bool TemporaryName(const char* target, int attempt, char* name, size_t size) {
   const size_t kFileName = 12;  // "KVZ" + 5 + ".TMP"
   if (folder + kFileName + 1 > size) return false;
   for (size_t i = 0; i < folder; ++i) name[i] = target[i];
-  uint32_t draw = (seed + static_cast<uint32_t>(attempt) * 0x9E3779B1u) >> 12;
+  uint32_t draw = Mixed(seed + static_cast<uint32_t>(attempt) * 0x9E3779B1u);
   static const char kDigits[] = "0123456789ABCDEF";
   char* at = name + folder;
   *at++ = 'K';

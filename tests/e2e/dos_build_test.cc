@@ -253,7 +253,7 @@ TEST_F(DosBuild, AFaultOrACtrlCAtAnyCallKeepsOneCompleteList) {
       Outcome outcome = OutcomeOf(session_, sweep.name + std::to_string(n));
       std::string where = sweep.name + " at call " + std::to_string(n);
       codes.insert(outcome.exit_code);
-      // A run that fails before it comes to the list leaves the board as it found it.
+      // A run that fails before it replaces the list leaves the board as it found it.
       if (sweep.kept_only && outcome.list == "<missing>") {
         EXPECT_NE(outcome.exit_code, 0) << where;
         outcome.list = ReadFile(session_.Path(sweep.name + std::to_string(n) + "/XFERS.OLD"));
