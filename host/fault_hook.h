@@ -4,6 +4,7 @@
 // KVZ_FAULT_ERRNO sets the host error it fails with, and KVZ_FAULT_LOG=1 lists every call
 // on standard error as "fault-call N name" (on DOS, whose standard error a batch file cannot
 // redirect, on standard output; there KVZ_FAULT_BREAK=1 types a Ctrl-C at the Nth call instead).
+// KVZ_FAULT_PLANT names faults planted on purpose, for the tests that must catch them.
 // In other builds the hook is compiled out.
 namespace host {
 
@@ -12,9 +13,12 @@ namespace host {
 bool FaultHere(const char* call);
 /// The host error a failing call reports: KVZ_FAULT_ERRNO, or the realistic one.
 int FaultError(int realistic);
+/// True when KVZ_FAULT_PLANT names `fault` among its comma-separated words.
+bool Planted(const char* fault);
 #else
 inline bool FaultHere(const char*) { return false; }
 inline int FaultError(int realistic) { return realistic; }
+inline bool Planted(const char*) { return false; }
 #endif
 
 }  // namespace host

@@ -48,8 +48,9 @@ int CreateExclusive(const char* name, FileHandle* handle);
 int CreateUnnamed(const char* beside, FileHandle* handle);
 /// Gives a file from CreateUnnamed the name `name`; kNameTaken when the name exists already.
 int NameUnnamed(FileHandle handle, const char* name);
-/// Forces the data written to an open file onto the disk.
-int FlushFile(FileHandle handle);
+/// Forces the data written to an open file onto the disk; `beside` names a file in the same
+/// folder (the file's target).
+int FlushFile(FileHandle handle, const char* beside);
 /// Forces the folder that holds `file` onto the disk, so that a rename in it stays done.
 int FlushFolder(const char* file);
 /// Reads up to `count` bytes at the current position; `*got` is 0 at the end of the file.
@@ -73,6 +74,11 @@ void RegisterTemporaryFile(const char* name);
 void ForgetTemporaryFile();
 /// Deletes the registered file, if any; safe inside a signal handler.
 void RemoveTemporaryFile();
+
+/// Writes the name under which the old list waits while the new one takes its place: the
+/// target's name with the extension "OLD" in the case of the target's (XFERS.PCB becomes
+/// XFERS.OLD, xfers.pcb xfers.old); false when it does not fit.
+bool KeptName(const char* target, char* kept, size_t size);
 
 /// Writes the name of the `attempt`th try at a temporary file beside `target`, unique to
 /// this process where the host can tell processes apart; false when it does not fit.

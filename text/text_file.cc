@@ -144,7 +144,7 @@ int TextFile::NameTemporaryFile() {
 // is forced too, so that the rename survives a power cut.
 int TextFile::Commit() {
   int error = Flush();
-  if (error == 0) error = host::FlushFile(handle_);
+  if (error == 0) error = host::FlushFile(handle_, target_name_);
   if (error == 0 && unnamed_) error = NameTemporaryFile();
   int close_error = host::CloseFile(handle_);
   if (error == 0) error = close_error;

@@ -103,25 +103,6 @@ void WaitATick() {
   } while (registers.dx == start);
 }
 
-// The old list's name while the new one takes its place: the same name with the extension
-// "OLD" (xfers.pcb becomes XFERS.OLD).
-bool KeptName(const char* target, char (&kept)[kMaxHostName]) {
-  size_t length = std::strlen(target);
-  size_t stem = length;
-  for (size_t i = length; i-- > 0;) {
-    if (target[i] == '\\' || target[i] == '/' || target[i] == ':') break;
-    if (target[i] == '.') {
-      stem = i;
-      break;
-    }
-  }
-  if (stem + 5 > sizeof kept) return false;
-  for (size_t i = 0; i < stem; ++i) kept[i] = target[i];
-  const char kExtension[] = ".OLD";
-  for (size_t i = 0; i < sizeof kExtension; ++i) kept[stem + i] = kExtension[i];
-  return true;
-}
-
 // DOS's rename cannot replace a file. The old list moves to its kept name, the new one takes
 // its place, and the kept copy is deleted: at every moment one of the two names holds a
 // complete list. Only the node that moved a list to the kept name deletes it, and no node
@@ -227,7 +208,7 @@ int CreateUnnamed(const char*, FileHandle*) { return kUnnamedUnsupported; }
 
 int NameUnnamed(FileHandle, const char*) { return kAccessDenied; }
 
-int FlushFile(FileHandle handle) {
+int FlushFile(FileHandle handle, const char*) {
   InterruptRegisters registers;
   registers.ax = 0x6800;
   registers.bx = static_cast<uint16_t>(handle);
@@ -327,7 +308,7 @@ int CloseFile(FileHandle handle) {
 
 int RenameOver(const char* from, const char* to) {
   char kept[kMaxHostName];
-  if (!KeptName(to, kept)) return kPathNotFound;
+  if (!KeptName(to, kept, sizeof kept)) return kPathNotFound;
   HoldBreaks(true);  // a Ctrl-C now ends the run once the list is in place
   int error = Replace(from, to, kept);
   HoldBreaks(false);

@@ -5,8 +5,12 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 
 #include "host/error_numbers.h"
 #include "host/posix/calls.h"
@@ -75,6 +79,128 @@ void FolderOf(const char* file, char (&folder)[kMaxHostName]) {
 char temporary_name[kMaxTemporaryName];
 volatile sig_atomic_t temporary_registered = 0;
 
+// A fault planted for the power-cut tests: the list truncated and written where it lies.
+int CreateInPlace(const char* target, FileHandle* handle) {
+  int fd = open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return MapOpenError(errno, target, Side::kWriting);
+  *handle = fd;
+  return 0;
+}
+
+int Rename(const char* from, const char* to) {
+  if (KVZ_FAULT("rename", EACCES)) return MapError(errno, Side::kWriting);
+  if (rename(from, to) != 0) return MapError(errno, Side::kWriting);
+  return 0;
+}
+
+// Tells whether `file` would be on FAT or exFAT, whose Linux drivers need the careful ways
+// below (the test build's plant "fat" takes every folder for one).
+int OnFat(const char* file, bool* fat) {
+  *fat = Planted("fat");
+#ifdef __linux__
+  constexpr long kFatMagic = 0x4d44;  // msdos and vfat
+  constexpr long kExfatMagic = 0x2011BAB0;
+  char folder[kMaxHostName];
+  FolderOf(file, folder);
+  struct statfs info;
+  if (KVZ_FAULT("statfs", EIO) || statfs(folder, &info) != 0) {
+    return MapError(errno, Side::kWriting);
+  }
+  *fat = *fat || info.f_type == kFatMagic || info.f_type == kExfatMagic;
+#else
+  (void)file;
+#endif
+  return 0;
+}
+
+bool Exists(const char* name) {
+  struct stat info;
+  if (KVZ_FAULT("look", EIO)) return true;  // a failed look takes the cautious branch
+  return lstat(name, &info) == 0 || errno != ENOENT;
+}
+
+// Forces a file's own directory entry to the disk: on FAT a moved file's entry is written
+// with the file, and not by a flush of its folder.
+int FlushMoved(const char* name) {
+  int fd;
+  if (KVZ_FAULT("open-moved", EIO)) return MapError(errno, Side::kWriting);
+  do fd = open(name, O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return MapError(errno, Side::kWriting);
+  int result = KVZ_FAULT("fsync-moved", EIO) ? -1 : fsync(fd);
+  int error = errno;
+  close(fd);
+  return result == 0 ? 0 : MapError(error, Side::kWriting);
+}
+
+// A rename to a name that is free, with the moved file and the folder forced after it.
+int Move(const char* from, const char* to) {
+  int error = Rename(from, to);
+  if (error == 0) error = FlushMoved(to);
+  if (error == 0) error = FlushFolder(to);
+  return error;
+}
+
+// Deletes the kept copy's entry before its clusters: the open handle holds them until the
+// entry is on the disk, so that no cut leaves an entry naming free clusters.
+int DeleteKept(const char* kept) {
+  int fd = open(kept, O_RDONLY | O_CLOEXEC);
+  int error = 0;
+  if (KVZ_FAULT("unlink", EACCES) || unlink(kept) != 0) {
+    error = errno == ENOENT ? 0 : MapError(errno, Side::kWriting);
+  }
+  if (error == 0) error = FlushFolder(kept);
+  if (fd >= 0) close(fd);
+  if (error == 0) error = FlushFolder(kept);
+  return error;
+}
+
+// Holds off every signal while the list is between its two names, and orders our own runs
+// on one folder; a lock that cannot be had only loses that order.
+class ReplaceGuard {
+ public:
+  explicit ReplaceGuard(const char* file) {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &signals_);
+    char folder[kMaxHostName];
+    FolderOf(file, folder);
+    folder_ = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ >= 0 && !KVZ_FAULT("lock", ENOLCK)) flock(folder_, LOCK_EX);
+  }
+  ~ReplaceGuard() {
+    if (folder_ >= 0) close(folder_);
+    sigprocmask(SIG_SETMASK, &signals_, nullptr);
+  }
+
+ private:
+  sigset_t signals_;
+  int folder_;
+};
+
+// The DOS way, for file systems whose rename over a file is unsafe: the old list steps aside
+// under its kept name, the new one takes the free name, and the kept copy goes; each step is
+// on the disk before the next. A kept copy that a stopped run left is settled first: deleted
+// beside a list, else put back where the board looks.
+int ReplaceKeepingOld(const char* from, const char* to) {
+  char kept[kMaxHostName];
+  if (!KeptName(to, kept, sizeof kept)) return kPathNotFound;
+  ReplaceGuard guard(to);
+  int error = 0;
+  if (Exists(kept)) error = Exists(to) ? DeleteKept(kept) : Move(kept, to);
+  if (error != 0) return error;
+  bool stepped_aside = Exists(to);
+  if (stepped_aside && (error = Move(to, kept)) != 0) {
+    if (!Exists(to)) Rename(kept, to);
+    return error;
+  }
+  if ((error = Move(from, to)) != 0) {
+    if (stepped_aside && !Exists(to)) Rename(kept, to);
+    return error;
+  }
+  return stepped_aside ? DeleteKept(kept) : 0;
+}
+
 }  // namespace
 
 int OpenForReading(const char* name, FileHandle* handle) {
@@ -98,6 +224,7 @@ int CreateExclusive(const char* name, FileHandle* handle) {
 }
 
 int CreateUnnamed(const char* beside, FileHandle* handle) {
+  if (Planted("in-place")) return CreateInPlace(beside, handle);
 #ifdef O_TMPFILE
   char folder[kMaxHostName];
   FolderOf(beside, folder);
@@ -125,6 +252,7 @@ int NameUnnamed(FileHandle handle, const char* name) {
   char self[64];
   snprintf(self, sizeof self, "/proc/self/fd/%d", handle);
   if (KVZ_FAULT("link", EIO)) return MapError(errno, Side::kWriting);
+  if (Planted("in-place")) return 0;
   int result = linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW);
 #ifdef AT_EMPTY_PATH
   if (result != 0 && errno == ENOENT) result = linkat(handle, "", AT_FDCWD, name, AT_EMPTY_PATH);
@@ -133,8 +261,16 @@ int NameUnnamed(FileHandle handle, const char* name) {
   return errno == EEXIST ? kNameTaken : MapError(errno, Side::kWriting);
 }
 
-int FlushFile(FileHandle handle) {
+int FlushFile(FileHandle handle, const char* beside) {
   if (KVZ_FAULT("fsync", EIO)) return MapError(errno, Side::kWriting);
+  if (Planted("skip-file-flush")) return 0;
+  // FAT and exFAT write a file's directory entry before its clusters' FAT: a cut between
+  // leaves an entry that names free clusters, which the next file written takes too. A flush
+  // of the folder writes the FAT first, while the entry on the disk still names none.
+  bool fat;
+  int error = OnFat(beside, &fat);
+  if (error == 0 && fat) error = FlushFolder(beside);
+  if (error != 0) return error;
   int result;
   do result = fdatasync(handle);
   while (result != 0 && errno == EINTR);
@@ -142,6 +278,7 @@ int FlushFile(FileHandle handle) {
 }
 
 int FlushFolder(const char* file) {
+  if (Planted("skip-folder-flush")) return 0;
   char folder[kMaxHostName];
   FolderOf(file, folder);
   int fd;
@@ -212,10 +349,15 @@ int CloseFile(FileHandle handle) {
   return 0;
 }
 
+// Linux's FAT and exFAT write a moved file's directory entry only with the file itself, and
+// free the clusters of the file it replaced before that: a rename over the old list can
+// leave its entry naming free clusters, and lose both lists.
 int RenameOver(const char* from, const char* to) {
-  if (KVZ_FAULT("rename", EACCES)) return MapError(errno, Side::kWriting);
-  if (rename(from, to) != 0) return MapError(errno, Side::kWriting);
-  return 0;
+  if (Planted("in-place")) return 0;
+  bool fat;
+  int error = OnFat(to, &fat);
+  if (error != 0) return error;
+  return fat ? ReplaceKeepingOld(from, to) : Rename(from, to);
 }
 
 void RemoveFile(const char* name) { unlink(name); }

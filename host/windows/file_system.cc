@@ -98,7 +98,7 @@ int CreateUnnamed(const char*, FileHandle*) { return kUnnamedUnsupported; }
 
 int NameUnnamed(FileHandle, const char*) { return kUnnamedUnsupported; }
 
-int FlushFile(FileHandle handle) {
+int FlushFile(FileHandle handle, const char*) {
   if (Fault("fsync", ERROR_WRITE_FAULT)) return MapError(GetLastError(), Side::kWriting);
   return FlushFileBuffers(ToHandle(handle)) ? 0 : MapError(GetLastError(), Side::kWriting);
 }

@@ -81,6 +81,7 @@ const std::map<std::string, Failure> kFailures = {{"lstat", {5}},
                                                   {"link", {101}},
                                                   {"close", {101}},
                                                   {"rename", {5}},
+                                                  {"statfs", {101}},
                                                   {"open-folder", {101, true}},
                                                   {"fsync-folder", {101, true}}};
 const std::set<std::string> kLookups = {"lstat", "opendir", "readdir"};
@@ -139,8 +140,8 @@ TEST(FaultInjection, EveryFileCallThatFailsEndsCleanly) {
                  ? std::set<std::string>{"open", "fstat", "pread", "create", "write", "fsync",
                                          "close", "rename"}
                  : std::set<std::string>{"lstat", "open", "fstat", "pread", "create-unnamed",
-                                         "write", "fsync", "link", "close", "rename", "open-folder",
-                                         "fsync-folder"});
+                                         "write", "statfs", "fsync", "link", "close", "rename",
+                                         "open-folder", "fsync-folder"});
 }
 
 // As a DOS emulator keeps a board: every file in upper case, named in lower case.
@@ -157,7 +158,41 @@ TEST(FaultInjection, EveryFailingCallOnDosNamesKeepsOneList) {
   swept.files = {"PCBOARD.DAT", "KVZ-XFER.CFG", "DOWNLOAD.TXT", "KVZ-XFER.PCB", "XFERS.PCB"};
   SweepEveryFailingCall(
       swept, {"lstat", "opendir", "readdir", "open", "fstat", "pread", "create-unnamed", "write",
-              "fsync", "link", "close", "rename", "open-folder", "fsync-folder"});
+              "statfs", "fsync", "link", "close", "rename", "open-folder", "fsync-folder"});
+}
+
+// The careful replace that FAT and exFAT get, here on any folder: wherever a call fails, a
+// whole list is left as xfers.pcb or, when the run stopped between its renames, as
+// xfers.old, and the next run leaves the new list and nothing else.
+TEST(FaultInjection, TheReplaceForFatKeepsAWholeListWhereverACallFails) {
+  SKIP_FOR_WINDOWS_BUILD("the replace for Linux's FAT");
+  Board board;
+  SetUpBigBoard(board);
+  Environment environment = board.BoardEnvironment();
+  environment.push_back("KVZ_FAULT_PLANT=fat");
+  std::vector<std::string> calls = FileCalls(board, environment);
+  const std::string good_list = board.List();
+  for (const char* call : {"look", "rename", "open-moved", "fsync-moved", "unlink", "lock"}) {
+    EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
+  }
+  const std::set<std::string> whole = {kOldList, good_list};
+  for (size_t n = 1; n <= calls.size(); ++n) {
+    SCOPED_TRACE("call " + std::to_string(n) + " " + calls[n - 1]);
+    board.SetOldList(kOldList);
+    Environment failing = environment;
+    failing.push_back("KVZ_FAULT_AT=" + std::to_string(n));
+    RunResult result = e2e::Run({board.dir()}, failing, Faulty());
+    EXPECT_TRUE(whole.count(board.List()) || whole.count(ReadFile(board.Path("xfers.old"))))
+        << result.exit_code;
+    EXPECT_TRUE(board.OnlyFiles(kBoardFiles) ||
+                board.OnlyFiles({"PCBOARD.DAT", "KVZ-XFER.CFG", "DOWNLOAD.TXT", "kvz-xfer.pcb",
+                                 "xfers.pcb", "xfers.old"}))
+        << testing::PrintToString(ListFolder(board.dir()));
+    result = e2e::Run({board.dir()}, environment, Faulty());
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(board.List(), good_list);
+    EXPECT_TRUE(board.OnlyFiles(kBoardFiles));
+  }
 }
 
 // Where the folder's file system refuses a file without a name, the list is written to a

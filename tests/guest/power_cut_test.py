@@ -1,0 +1,338 @@
+#!/usr/bin/env python3
+"""Every power cut of a run, on every file system a board keeps its drive on.
+
+One boot of a Linux guest (linux_guest.py) runs our Linux build over a board on each of
+several virtio disks, one per file system and build, with every write logged, and resets at
+once. Each disk's log is then replayed over the disk as it was before the run: every prefix
+(a disk that keeps writes in order) and, after each flush, every subset of the writes up to
+the next one (a disk with a volatile cache may keep any of them). In every state the file
+system's own checker must pass, and XFERS.PCB must hold the old list or the new one, whole,
+or else XFERS.OLD must. A second boot runs the next run on every kind of state found, which
+must leave the new list and nothing else of ours.
+
+The test build's planted faults (KVZ_FAULT_PLANT) run the same way and must be caught
+wherever the file system shows them.
+
+Usage: power_cut_test.py KVZ-XFER KVZ-XFER-FAULTY CACHE-FOLDER
+"""
+import hashlib
+import itertools
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import file_systems  # noqa: E402
+import linux_guest  # noqa: E402
+
+BINARY, FAULTY, CACHE = (os.path.abspath(p) for p in sys.argv[1:4]) if len(sys.argv) > 3 \
+    else ("kvz-xfer", "kvz-xfer-faulty", "guest-cache")
+del sys.argv[1:4]
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+FOLDER = "/board"
+LIST, KEPT = FOLDER + "/XFERS.PCB", FOLDER + "/XFERS.OLD"
+BOARD_FILES = ["PCBOARD.DAT", "DOWNLOAD.TXT", "KVZ-XFER.CFG", "KVZ-XFER.PCB", "XFERS.PCB"]
+MOST_SUBSET_WRITES = 12
+PLANTS = ["skip-file-flush", "skip-folder-flush", "in-place"]
+# Where each planted fault shows. A skipped flush of the list shows nowhere: ext4's ordered
+# mode writes a file's data before the rename that names it, and on FAT and exFAT the flush
+# of the moved file writes it too. ext4 hides a list written in place the same way.
+FAT_LIKE = ("vfat (FAT16)", "vfat (FAT32)", "exFAT")
+CAUGHT = {(name, "skip-folder-flush") for name in ("ext4",) + FAT_LIKE} | {
+    (name, "in-place") for name in FAT_LIKE}
+
+
+def board(folder, log_lines):
+    """The example board as a DOS drive holds it: upper-case names, line 46 the guest's path,
+    and an old list compiled from all but the newest transfers."""
+    os.makedirs(folder)
+    example = os.path.join(SOURCE, "examples", "board")
+    for name in os.listdir(example):
+        shutil.copy(os.path.join(example, name), os.path.join(folder, name.upper()))
+    with open(os.path.join(folder, "PCBOARD.DAT"), "rb") as f:
+        lines = f.read().split(b"\r\n")
+    lines[45] = b"/drive/board/DOWNLOAD.TXT"
+    with open(os.path.join(folder, "PCBOARD.DAT"), "wb") as f:
+        f.write(b"\r\n".join(lines))
+    with open(os.path.join(folder, "DOWNLOAD.TXT"), "rb") as f:
+        log = f.read().split(b"\r\n")
+    return compile_on_host(folder, b"\r\n".join(log[:log_lines]))
+
+
+def compile_on_host(folder, log):
+    """The list our build makes of `log` on the host."""
+    work = tempfile.mkdtemp()
+    try:
+        for name in BOARD_FILES[2:4]:
+            shutil.copy(os.path.join(folder, name), work)
+        with open(os.path.join(work, "DOWNLOAD.TXT"), "wb") as f:
+            f.write(log)
+        with open(os.path.join(work, "PCBOARD.DAT"), "wb") as f:
+            f.write(b"\r\n".join([b"x"] * 45 + [os.path.join(work, "DOWNLOAD.TXT").encode()]))
+        import subprocess
+        subprocess.run([BINARY, work + "/"], check=True, stdout=subprocess.DEVNULL,
+                       env=dict(os.environ, PCBDAT=os.path.join(work, "PCBOARD.DAT")))
+        with open(os.path.join(work, "xfers.pcb"), "rb") as f:
+            return f.read()
+    finally:
+        shutil.rmtree(work)
+
+
+class Disk:
+    """One disk of the boot: a file system, the build that runs on it, and its write log."""
+
+    def __init__(self, work, index, file_system, plant=None):
+        self.file_system, self.plant = file_system, plant
+        self.device = "/dev/vd" + chr(ord("a") + index)
+        self.image = os.path.join(work, "disk%d.img" % index)
+        self.log = os.path.join(work, "disk%d.log" % index)
+        file_system.make(self.image)
+        # The marker goes just past the file system.
+        self.marker_sector = file_system.size // 512
+        with open(self.image, "r+b") as f:
+            f.truncate(file_system.size + (1 << 20))
+        with open(self.image, "rb") as f:
+            self.before = f.read()
+
+    def set_up(self):
+        """The guest's lines that put the board on this disk, flushed, and mark the log."""
+        mount = "mount -t %s %s /mnt" % (self.file_system.mount_type, self.device)
+        return "\n".join([
+            mount, "mkdir /mnt/board && cp /board/* /mnt/board/ && umount /mnt",
+            "dd if=/marker of=%s bs=512 seek=%d count=1 2>/dev/null" % (self.device, self.marker_sector),
+            "sync", ""])
+
+    def run(self):
+        """The guest's lines for the run on this disk and its exit code."""
+        mount = "mkdir -p /mnt/%s && mount -t %s %s /mnt/%s" % (
+            self.name(), self.file_system.mount_type, self.device, self.name())
+        program = "kvz-xfer-faulty" if self.plant else "kvz-xfer"
+        plant = "KVZ_FAULT_PLANT=%s " % self.plant if self.plant else ""
+        # Line 46 names the log on /drive, the drive of the run at hand.
+        return "\n".join([
+            mount, "ln -sfn /mnt/%s /drive" % self.name(),
+            "%sPCBDAT=/drive/board/PCBOARD.DAT /bin/%s /drive/board/ >/dev/null 2>&1" % (
+                plant, program),
+            "echo \"guest: %s exit $?\"" % self.device, ""])
+
+    def name(self):
+        return os.path.basename(self.device)
+
+    def writes_of_the_run(self):
+        """(the disk once the board is on it, the run's requests)."""
+        entries = linux_guest.read_log(self.log)
+        (at,) = [i for i, e in enumerate(entries) if e.sector == self.marker_sector and e.data]
+        before = bytearray(self.before)
+        for entry in entries[:at + 1]:
+            apply(before, entry)
+        return bytes(before), entries[at + 1:]
+
+
+def apply(disk, entry):
+    if entry.data:
+        start = entry.sector * 512
+        disk[start:start + len(entry.data)] = entry.data
+
+
+def states(writes):
+    """Each state a power cut can leave, as the indexes of the writes that reached the disk:
+    every prefix, and each flush's prefix with any subset of the writes before the next."""
+    found = {tuple(range(k)) for k in range(len(writes) + 1)}
+    flushes = [-1] + [i for i, w in enumerate(writes) if w.flush] + [len(writes)]
+    for start, end in zip(flushes, flushes[1:]):
+        pending = list(range(start + 1, end))
+        if len(pending) > MOST_SUBSET_WRITES:
+            raise AssertionError("%d writes between two flushes: too many subsets" % len(pending))
+        for size in range(1, len(pending)):
+            for subset in itertools.combinations(pending, size):
+                found.add(tuple(range(start + 1)) + subset)
+    return sorted(found, key=lambda s: (len(s), s))
+
+
+class Outcome:
+    """What one state holds, and the first state seen that holds it."""
+
+    def __init__(self, state, check, listed, kept, names):
+        self.state, self.check, self.listed, self.kept = state, check, listed, kept
+        self.names = names
+
+
+def state_image(before, writes, state):
+    disk = bytearray(before)
+    for index in state:
+        apply(disk, writes[index])
+    return disk
+
+
+class PowerCuts(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        missing = file_systems.tools_missing()
+        if missing:
+            raise AssertionError("install " + " ".join(missing) + " (the README's install line)")
+        cls.work = tempfile.mkdtemp(prefix="kvz-guest-")
+        board_folder = os.path.join(cls.work, "board")
+        cls.old = board(board_folder, -20)
+        with open(os.path.join(board_folder, "XFERS.PCB"), "wb") as f:
+            f.write(cls.old)
+        with open(os.path.join(board_folder, "DOWNLOAD.TXT"), "rb") as f:
+            cls.new = compile_on_host(board_folder, f.read())
+        assert cls.old != cls.new
+        cls.guest = linux_guest.Guest(CACHE, {"kvz-xfer": BINARY, "kvz-xfer-faulty": FAULTY},
+                                      cls.work, {"board": board_folder})
+        cls.disks = []
+        for file_system in file_systems.FILE_SYSTEMS:
+            for plant in [None] + PLANTS:
+                cls.disks.append(Disk(cls.work, len(cls.disks), file_system, plant))
+        script = "".join(d.set_up() for d in cls.disks) + "".join(d.run() for d in cls.disks)
+        cls.console = cls.guest.boot(script, [(d.image, d.log) for d in cls.disks])
+        cls.results = {disk: cls.measure(disk) for disk in cls.disks}
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    @classmethod
+    def replay(cls, disk, before, writes):
+        """{state: Outcome} for each state of the disk's run."""
+        image = os.path.join(cls.work, "state.img")
+        outcomes, seen = {}, {}
+        for state in states(writes):
+            disk_bytes = state_image(before, writes, state)
+            digest = hashlib.sha256(disk_bytes).digest()
+            if digest not in seen:
+                with open(image, "wb") as f:
+                    f.write(disk_bytes)
+                fs = disk.file_system
+                check = fs.prepare(image)
+                seen[digest] = Outcome(state, check, fs.read(image, LIST), fs.read(image, KEPT),
+                                       fs.names(image, FOLDER))
+            outcomes[state] = seen[digest]
+        return outcomes
+
+    @classmethod
+    def describe(cls, data):
+        return "none" if data is None else "old" if data == cls.old else "new" if \
+            data == cls.new else "torn (%d bytes)" % len(data)
+
+    @classmethod
+    def whole(cls, data):
+        return data in (cls.old, cls.new)
+
+    @classmethod
+    def bad(cls, outcome):
+        """Why a state loses the list, or None: XFERS.PCB, or else XFERS.OLD, must hold a
+        whole list that the checker finds nothing wrong with."""
+        damaged = outcome.check.damaged | outcome.check.torn
+        if "?" in damaged:
+            return "the checker finds damage it pins on no file"
+        for name, data in (("XFERS.PCB", outcome.listed), ("XFERS.OLD", outcome.kept)):
+            if cls.whole(data) and name not in damaged:
+                return None
+        return "no whole list (damaged: %s)" % ", ".join(sorted(damaged))
+
+    @classmethod
+    def measure(cls, disk):
+        """The disk's figures, and what is wrong with its run: the bad states, and whether
+        the list was on the disk when the run ended."""
+        before, writes = disk.writes_of_the_run()
+        outcomes = cls.replay(disk, before, writes)
+        bad = {s: cls.bad(o) for s, o in outcomes.items() if cls.bad(o)}
+        flushes = [i for i, w in enumerate(writes) if w.flush]
+        final = outcomes[tuple(range(len(writes)))]
+        durable = outcomes[tuple(range(flushes[-1] + 1))] if flushes else outcomes[()]
+        faults = ["%d bad states" % len(bad)] if bad else []
+        if durable.listed != cls.new:
+            faults.append("the new list was not on the disk at exit")
+        left = sorted(set(n.upper() for n in durable.names) - set(BOARD_FILES))
+        if left:
+            faults.append("%s still on the disk at exit" % ", ".join(left))
+        line = "%-13s %-18s writes %3d flushes %2d states %4d bad %3d lost clusters %d" % (
+            disk.file_system.name, disk.plant or "as built", len(writes) - len(flushes),
+            len(flushes), len(outcomes), len(bad),
+            max(o.check.lost_clusters for o in outcomes.values()))
+        if disk.plant:
+            line += ": " + ("caught (%s)" % "; ".join(faults) if faults else "not shown")
+        return line, bad, final, faults, outcomes, (None if disk.plant else (before, writes))
+
+    def test_every_cut_keeps_a_whole_list(self):
+        for disk in self.disks:
+            self.assertIn("guest: %s exit 0" % disk.device, self.console)
+        results = self.results
+        print("\n" + "\n".join(r[0] for r in results.values()))
+        if os.environ.get("KVZ_GUEST_DETAIL"):
+            self.print_details(results)
+        for disk, (_, bad, final, faults, _, _) in results.items():
+            if disk.plant:
+                continue
+            with self.subTest(disk.file_system.name):
+                self.assertEqual({}, bad)
+                self.assertEqual([], faults)
+                self.assertEqual(self.new, final.listed)
+                self.assertEqual(sorted(BOARD_FILES), [n.upper() for n in final.names])
+        caught = {(d.file_system.name, d.plant) for d, r in results.items() if d.plant and r[3]}
+        self.assertEqual(CAUGHT, caught)
+
+    def print_details(self, results):
+        for disk, (_, bad, _, _, outcomes, _) in results.items():
+            for state, why in sorted(bad.items())[:4]:
+                outcome = outcomes[state]
+                print(disk.file_system.name, disk.plant, state, why, outcome.names,
+                      self.describe(outcome.listed), self.describe(outcome.kept))
+                print("   " + outcome.check.text.replace("\n", "\n   ")[:1500])
+
+
+    def kind(self, outcome):
+        """What a state holds, as the next run meets it: the list, the kept copy, and the
+        other names of ours."""
+        ours = tuple(sorted(n.upper().split(".")[-1] for n in outcome.names
+                            if n.upper() not in BOARD_FILES))
+        return self.describe(outcome.listed), self.describe(outcome.kept), ours
+
+    def test_the_next_run_puts_every_state_right(self):
+        """One state of each kind, of each file system, gets a next run: it must end with
+        exit code 0, the new list and no kept copy."""
+        repairs = []
+        for disk, result in self.results.items():
+            if disk.plant:
+                continue
+            before, writes = result[5]
+            kinds = {}
+            for outcome in result[4].values():
+                kinds.setdefault(self.kind(outcome), outcome.state)
+            for kind, state in sorted(kinds.items()):
+                image = os.path.join(self.work, "repair%d.img" % len(repairs))
+                with open(image, "wb") as f:
+                    f.write(state_image(before, writes, state))
+                repairs.append((disk, kind, image))
+        script = ""
+        for index, (disk, _, _) in enumerate(repairs):
+            device = "/dev/vd" + chr(ord("a") + index) if index < 26 else None
+            script += "\n".join([
+                "mkdir -p /mnt/%d && mount -t %s %s /mnt/%d" % (index, disk.file_system.mount_type,
+                                                               device, index),
+                "ln -sfn /mnt/%d /drive" % index,
+                "PCBDAT=/drive/board/PCBOARD.DAT /bin/kvz-xfer /drive/board/ >/dev/null 2>&1",
+                "echo \"guest: repair %d exit $?\"" % index, "umount /mnt/%d" % index, ""])
+        console = self.guest.boot(script, [image for _, _, image in repairs])
+        print("\n%d states of %d kinds had a next run" % (
+            sum(len(r[4]) for d, r in self.results.items() if not d.plant), len(repairs)))
+        torn = 0
+        for index, (disk, kind, image) in enumerate(repairs):
+            with self.subTest("%s from %s" % (disk.file_system.name, kind)):
+                self.assertIn("guest: repair %d exit 0" % index, console)
+                fs = disk.file_system
+                check = fs.prepare(image)
+                self.assertFalse(check.damaged, check.text)
+                self.assertEqual(self.new, fs.read(image, LIST))
+                self.assertNotIn("XFERS.OLD", [n.upper() for n in fs.names(image, FOLDER)])
+                # A torn entry set stays until the checker removes it; it holds no list.
+                torn += bool(check.torn)
+        print("%d of them kept a torn exFAT entry set for the checker to remove" % torn)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
