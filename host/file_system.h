@@ -68,6 +68,13 @@ int RenameOver(const char* from, const char* to);
 /// Deletes a file; used only to clean up, so failures are ignored.
 void RemoveFile(const char* name);
 
+/// How old a temporary file of ours must be, by its time stamp, before a run deletes it as
+/// left over: a run takes well under a second, so no live run's file is ever that old.
+constexpr long kLeftTemporaryMinutes = 60;
+/// Deletes the temporary files of ours beside `target` that are kLeftTemporaryMinutes old or
+/// older: a power cut, a reset or a kill left them. Failures are ignored.
+void RemoveLeftTemporaryFiles(const char* target);
+
 /// Remembers a file to delete if the run ends before it is committed (one at a time).
 void RegisterTemporaryFile(const char* name);
 /// Forgets the registered file once it has been committed.

@@ -96,6 +96,7 @@ int TextFile::OpenWrite(const String255& name) {
   name_ = name;
   int error = ToHostName(name, target_name_);
   if (error != 0) return error;
+  host::RemoveLeftTemporaryFiles(target_name_);
   // A file without a name leaves nothing behind, whatever kills the run before the end.
   error = host::CreateUnnamed(target_name_, &handle_);
   unnamed_ = error == 0;

@@ -342,6 +342,80 @@ void RemoveTemporaryFile() {
 }
 
 // An 8.3 name in the target's folder: "KVZ", five hex digits, ".TMP".
+namespace {
+
+// Days from 1600-03-01 to a date of the Gregorian calendar: years start in March, so that a
+// leap day ends its year.
+long DaysSince1600(long year, long month, long day) {
+  year -= month <= 2 ? 1601 : 1600;
+  long day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  return year * 365 + year / 4 - year / 100 + year / 400 + day_of_year;
+}
+
+long DaysSince1980(long year, long month, long day) {
+  return DaysSince1600(year, month, day) - DaysSince1600(1980, 1, 1);
+}
+
+// Minutes since 1980 of DOS's packed date and time, as a directory entry holds them.
+long PackedMinutes(uint16_t date, uint16_t time) {
+  return DaysSince1980(1980 + (date >> 9), date >> 5 & 0xF, date & 0x1F) * 1440 +
+         (time >> 11) * 60 + (time >> 5 & 0x3F);
+}
+
+long MinutesNow() {
+  InterruptRegisters registers;
+  registers.ax = 0x2A00;
+  DosCall(nullptr, registers);
+  long days = DaysSince1980(registers.cx, registers.dx >> 8, registers.dx & 0xFF);
+  registers = InterruptRegisters();
+  registers.ax = 0x2C00;
+  DosCall(nullptr, registers);
+  return days * 1440 + (registers.cx >> 8) * 60 + (registers.cx & 0xFF);
+}
+
+// What find first and find next (4Eh, 4Fh) leave in the disk transfer area.
+struct FoundFile {
+  uint8_t reserved[21];
+  uint8_t attributes;
+  uint16_t time;
+  uint16_t date;
+  uint32_t size;
+  char name[13];
+} __attribute__((packed));
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+}  // namespace
+
+void RemoveLeftTemporaryFiles(const char* target) {
+  char name[kMaxTemporaryName];
+  if (!TemporaryName(target, 0, name, sizeof name)) return;
+  size_t folder = std::strlen(name) - 12;  // "KVZnnnnn.TMP"
+  for (size_t i = folder + 3; i < folder + 8; ++i) name[i] = '?';
+  static FoundFile found;
+  InterruptRegisters registers;
+  registers.ax = 0x1A00;
+  registers.dx = Near(&found);
+  DosCall(nullptr, registers);
+  long now = MinutesNow();
+  registers = InterruptRegisters();
+  registers.ax = 0x4E00;
+  registers.dx = Near(name);
+  for (int error = DosCall("find-left", registers, kDosFileNotFound); error == 0;
+       error = DosCall("find-left", registers, kDosFileNotFound)) {
+    bool ours = true;
+    for (int i = 3; i < 8; ++i) ours = ours && IsHexDigit(found.name[i]);
+    if (ours && now - PackedMinutes(found.date, found.time) >= kLeftTemporaryMinutes) {
+      char left[kMaxTemporaryName];
+      std::memcpy(left, name, folder);
+      std::memcpy(left + folder, found.name, sizeof found.name);
+      Delete("delete-left", left);
+    }
+    registers = InterruptRegisters();
+    registers.ax = 0x4F00;
+  }
+}
+
 bool TemporaryName(const char* target, int attempt, char* name, size_t size) {
   static const uint32_t seed = Seed();
   size_t folder = std::strlen(target);

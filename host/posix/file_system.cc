@@ -1,5 +1,6 @@
 #include "host/file_system.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -7,6 +8,7 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/vfs.h>
@@ -375,6 +377,43 @@ void RemoveTemporaryFile() {
   if (temporary_registered == 0) return;
   temporary_registered = 0;
   unlink(temporary_name);
+}
+
+namespace {
+
+// True for "TARGET.PID-N.tmp", the names TemporaryName gives beside `target`.
+bool IsTemporaryNameOf(const char* name, const char* target) {
+  size_t length = strlen(target);
+  if (strncmp(name, target, length) != 0 || name[length] != '.') return false;
+  const char* at = name + length + 1;
+  const char* digits = at;
+  while (*at >= '0' && *at <= '9') ++at;
+  if (at == digits || *at++ != '-') return false;
+  digits = at;
+  while (*at >= '0' && *at <= '9') ++at;
+  return at != digits && strcmp(at, ".tmp") == 0;
+}
+
+}  // namespace
+
+void RemoveLeftTemporaryFiles(const char* target) {
+  char folder[kMaxHostName];
+  FolderOf(target, folder);
+  const char* slash = strrchr(target, '/');
+  const char* base = slash == nullptr ? target : slash + 1;
+  DIR* dir = KVZ_FAULT("opendir-left", EACCES) ? nullptr : opendir(folder);
+  if (dir == nullptr) return;
+  time_t now = time(nullptr);
+  while (const dirent* entry = readdir(dir)) {
+    struct stat info;
+    if (!IsTemporaryNameOf(entry->d_name, base) ||
+        fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode) || now - info.st_mtime < kLeftTemporaryMinutes * 60) {
+      continue;
+    }
+    if (!KVZ_FAULT("unlink-left", EACCES)) unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
 }
 
 bool TemporaryName(const char* target, int attempt, char* name, size_t size) {

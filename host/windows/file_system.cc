@@ -193,6 +193,37 @@ void RemoveTemporaryFile() {
   if (InterlockedExchange(&temporary_registered, 0) != 0) DeleteFileA(temporary_name);
 }
 
+void RemoveLeftTemporaryFiles(const char* target) {
+  char pattern[kMaxTemporaryName];
+  if (snprintf(pattern, sizeof pattern, "%s.*-*.tmp", target) >= static_cast<int>(sizeof pattern))
+    return;
+  size_t folder = std::strlen(target);
+  while (folder > 0 && target[folder - 1] != '\\' && target[folder - 1] != '/' &&
+         target[folder - 1] != ':')
+    --folder;
+  WIN32_FIND_DATAA found;
+  HANDLE search = Fault("find-left", ERROR_ACCESS_DENIED) ? INVALID_HANDLE_VALUE
+                                                          : FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  FILETIME now_time;
+  GetSystemTimeAsFileTime(&now_time);
+  auto ticks = [](const FILETIME& t) {
+    return static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime;
+  };
+  const ULONGLONG kTicksPerMinute = 600000000ULL;  // of 100 ns
+  do {
+    char name[kMaxTemporaryName];
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        ticks(now_time) < ticks(found.ftLastWriteTime) + kLeftTemporaryMinutes * kTicksPerMinute ||
+        snprintf(name, sizeof name, "%.*s%s", static_cast<int>(folder), target, found.cFileName) >=
+            static_cast<int>(sizeof name)) {
+      continue;
+    }
+    if (!Fault("delete-left", ERROR_ACCESS_DENIED)) DeleteFileA(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
 bool TemporaryName(const char* target, int attempt, char* name, size_t size) {
   int length = snprintf(name, size, "%s.%lu-%d.tmp", target,
                         static_cast<unsigned long>(GetCurrentProcessId()), attempt);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -410,6 +411,12 @@ TEST_F(DosBuild, TwoNodesOnOneBoardAlwaysLeaveACompleteList) {
   std::filesystem::create_directories(second.Path("R"));
   std::filesystem::create_directories(session_.Path("R"));
   std::string board = session_.Path("N");
+  // A temporary file that a power cut left a day ago goes; the nodes' own, each younger than
+  // a second, never do: a node whose file went would report it.
+  WriteFile(board + "/KVZ0A1B2.TMP", "left by a power cut\r\n");
+  std::filesystem::last_write_time(
+      board + "/KVZ0A1B2.TMP",
+      std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
   // The second session mounts the first one's board folder as its drive D:, and each node
   // names the board by its own drive.
   second.Add("mount d " + board);

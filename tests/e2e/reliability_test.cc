@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -61,8 +62,9 @@ std::vector<std::string> FileCalls(const Board& board) {
   return FileCalls(board, board.BoardEnvironment());
 }
 
-// What a failing call of each kind gives: the error number, and whether the new list is in
-// place already (the folder is flushed after the rename).
+// What a failing call of each kind gives: the error number (0 for a call whose failure only
+// costs a clean-up), and whether the new list is in place already (the folder is flushed
+// after the rename).
 struct Failure {
   int number;
   bool list_replaced = false;
@@ -82,6 +84,8 @@ const std::map<std::string, Failure> kFailures = {{"lstat", {5}},
                                                   {"close", {101}},
                                                   {"rename", {5}},
                                                   {"statfs", {101}},
+                                                  {"opendir-left", {0, true}},
+                                                  {"find-left", {0, true}},
                                                   {"open-folder", {101, true}},
                                                   {"fsync-folder", {101, true}}};
 const std::set<std::string> kLookups = {"lstat", "opendir", "readdir"};
@@ -121,6 +125,10 @@ void SweepEveryFailingCall(SweptBoard& swept, const std::set<std::string>& expec
     const Failure& failure = kFailures.at(call);
     EXPECT_EQ(result.exit_code, failure.number);
     EXPECT_EQ(list, failure.list_replaced ? good_list : kOldList);
+    if (failure.number == 0) {
+      EXPECT_EQ(result.out, "");
+      continue;
+    }
     // One report line: "Runtime error NNN at SSSS:OOOO." and CR LF.
     char number[4];
     std::snprintf(number, sizeof number, "%03d", result.exit_code);
@@ -137,11 +145,11 @@ TEST(FaultInjection, EveryFileCallThatFailsEndsCleanly) {
   SetUpBigBoard(swept.board);
   SweepEveryFailingCall(
       swept, TestingWindowsBuild()
-                 ? std::set<std::string>{"open", "fstat", "pread", "create", "write", "fsync",
-                                         "close", "rename"}
+                 ? std::set<std::string>{"open", "fstat", "pread", "find-left", "create", "write",
+                                         "fsync", "close", "rename"}
                  : std::set<std::string>{"lstat", "open", "fstat", "pread", "create-unnamed",
-                                         "write", "statfs", "fsync", "link", "close", "rename",
-                                         "open-folder", "fsync-folder"});
+                                         "opendir-left", "write", "statfs", "fsync", "link",
+                                         "close", "rename", "open-folder", "fsync-folder"});
 }
 
 // As a DOS emulator keeps a board: every file in upper case, named in lower case.
@@ -156,9 +164,9 @@ TEST(FaultInjection, EveryFailingCallOnDosNamesKeepsOneList) {
   swept.environment = {"PCBDAT=" + board.Path("pcboard.dat")};
   swept.list = "XFERS.PCB";
   swept.files = {"PCBOARD.DAT", "KVZ-XFER.CFG", "DOWNLOAD.TXT", "KVZ-XFER.PCB", "XFERS.PCB"};
-  SweepEveryFailingCall(
-      swept, {"lstat", "opendir", "readdir", "open", "fstat", "pread", "create-unnamed", "write",
-              "statfs", "fsync", "link", "close", "rename", "open-folder", "fsync-folder"});
+  SweepEveryFailingCall(swept, {"lstat", "opendir", "readdir", "open", "fstat", "pread",
+                                "opendir-left", "create-unnamed", "write", "statfs", "fsync",
+                                "link", "close", "rename", "open-folder", "fsync-folder"});
 }
 
 // The careful replace that FAT and exFAT get, here on any folder: wherever a call fails, a
@@ -415,9 +423,34 @@ TEST_F(Permissions, AFolderThatCannotBeListedIsAnErrorNotASecondList) {
       {"PCBOARD.DAT", "KVZ-XFER.CFG", "DOWNLOAD.TXT", "kvz-xfer.pcb", "XFERS.PCB"}));
 }
 
-// Runs killed with SIGKILL at random moments: the list is always the old one or the new one,
-// and next to nothing is left behind (only a kill between naming the finished file and
-// renaming it can leave it).
+// Temporary files that a power cut or a kill left go once they are an hour old; a younger
+// one may be a live run's, and a name that is not ours is never touched.
+TEST(LeftFiles, TemporaryFilesAnHourOldGoAndNothingElse) {
+  Board board;
+  SetUpBigBoard(board);
+  const auto now = std::filesystem::file_time_type::clock::now();
+  const struct {
+    const char* name;
+    std::chrono::minutes age;
+    bool stays;
+  } files[] = {{"xfers.pcb.123-0.tmp", std::chrono::minutes(61), false},
+               {"xfers.pcb.77-1.tmp", std::chrono::minutes(24 * 60), false},
+               {"xfers.pcb.456-0.tmp", std::chrono::minutes(50), true},
+               {"xfers.pcb.notes.tmp", std::chrono::minutes(24 * 60), true},
+               {"other.pcb.123-0.tmp", std::chrono::minutes(24 * 60), true}};
+  for (const auto& file : files) {
+    WriteFile(board.Path(file.name), "left\r\n");
+    std::filesystem::last_write_time(board.Path(file.name), now - file.age);
+  }
+  ASSERT_EQ(board.Run().exit_code, 0);
+  for (const auto& file : files) {
+    EXPECT_EQ(std::filesystem::exists(board.Path(file.name)), file.stays) << file.name;
+  }
+}
+
+// Runs killed with SIGKILL at random moments: the list is always the old one or the new one.
+// Only a kill between naming the finished file and renaming it can leave that file, and a
+// later run deletes it once it is an hour old: nothing of ours stays.
 TEST(HardKills, KeepTheListWholeAndLeaveNextToNothing) {
   SKIP_FOR_WINDOWS_BUILD("SIGKILL");
   Board board;
@@ -447,17 +480,18 @@ TEST(HardKills, KeepTheListWholeAndLeaveNextToNothing) {
     ++kills;
     std::string list = board.List();
     if (list != kOldList && list != new_list) ++torn;
-    std::vector<std::string> names = ListFolder(board.dir());
-    for (const std::string& name : names) {
-      if (std::find(kBoardFiles.begin(), kBoardFiles.end(), name) != kBoardFiles.end()) continue;
-      ++left_behind;
-      std::remove(board.Path(name).c_str());
-    }
+  }
+  for (const std::string& name : ListFolder(board.dir())) {
+    if (std::find(kBoardFiles.begin(), kBoardFiles.end(), name) != kBoardFiles.end()) continue;
+    ++left_behind;
+    std::filesystem::last_write_time(
+        board.Path(name), std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
   }
   std::printf("%d runs killed, %d files left behind, %d lists torn\n", kills, left_behind, torn);
   EXPECT_GE(kills, 100);
   EXPECT_EQ(torn, 0);
-  EXPECT_LE(left_behind * 75, kills);
+  ASSERT_EQ(board.Run().exit_code, 0);
+  EXPECT_TRUE(board.OnlyFiles(kBoardFiles)) << testing::PrintToString(ListFolder(board.dir()));
 }
 
 }  // namespace
