@@ -61,6 +61,15 @@ bool FaultHere(const char* call) {
   return false;
 }
 
+bool Planted(const char* fault) {
+  const char* planted = LookUpEnvironment("KVZ_FAULT_PLANT");
+  while (planted != nullptr && *planted != '\0' && *planted == *fault) {
+    ++planted;
+    ++fault;
+  }
+  return planted != nullptr && *planted == '\0' && *fault == '\0';
+}
+
 int FaultError(int realistic) {
   return HookSettings().error != 0 ? static_cast<int>(HookSettings().error) : realistic;
 }

@@ -4,6 +4,7 @@
 
 #include "host/dos/break_check.h"
 #include "host/dos/dos_call.h"
+#include "host/fault_hook.h"
 #include "host/file_system.h"
 #include "host/screen.h"
 
@@ -11,6 +12,7 @@ extern "C" {
 void kvz_on_ctrl_c();
 void kvz_on_critical_error();
 int kvz_take_break();
+void kvz_answer_critical_errors(int answer);
 uint16_t kvz_code_segment();
 }
 
@@ -70,6 +72,9 @@ void InstallInterruptHandlers() {
   // DOS puts both vectors back from the PSP when the program ends.
   SetVector(0x23, kvz_on_ctrl_c);
   SetVector(0x24, kvz_on_critical_error);
+  // Faults planted for the tests that must catch them: a handler that asks to retry or abort.
+  if (Planted("int24-retry")) kvz_answer_critical_errors(1);
+  if (Planted("int24-abort")) kvz_answer_critical_errors(2);
   TakeBreakKey();  // a Ctrl-Break from before this run is not ours
 }
 

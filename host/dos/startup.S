@@ -77,6 +77,10 @@ needs_386:
 break_seen:
   .byte 0
 
+# What the critical-error handler answers: 3, "fail"; the test build may plant another.
+critical_error_answer:
+  .byte 3
+
   .text
 
 # uint16_t kvz_interruptNN(InterruptRegisters* r): loads AX, BX, CX, DX, SI, DI, DS and ES
@@ -172,8 +176,16 @@ kvz_on_ctrl_c:
 # waits on an unattended board.
   .globl kvz_on_critical_error
 kvz_on_critical_error:
-  movb $3, %al
+  movb %cs:critical_error_answer, %al
   iretw
+
+# void kvz_answer_critical_errors(int answer): the test build's planted answer (1 "retry",
+# 2 "abort").
+  .globl kvz_answer_critical_errors
+kvz_answer_critical_errors:
+  movb 4(%esp), %al
+  movb %al, %cs:critical_error_answer
+  retl
 
 # int kvz_take_break(void): 1 once after the Ctrl-C handler ran.
   .globl kvz_take_break

@@ -15,6 +15,7 @@
 
 #include "tests/e2e/board.h"
 #include "tests/e2e/dosbox_session.h"
+#include "tests/e2e/freedos_machine.h"
 #include "tests/e2e/list_cases.h"
 
 // The DOS build, run inside a real DOSBox: each test is one session, a batch line per run.
@@ -31,21 +32,26 @@ struct DosBoard {
   std::string old_list;  // none when empty
 };
 
-// Writes a board into C:\`folder`: PCBOARD.DAT names C:\`folder`\DOWNLOAD.TXT on line 46.
-void WriteBoard(const DosBoxSession& session, const std::string& folder, const DosBoard& board) {
-  std::filesystem::create_directories(session.Path(folder));
+// Writes a board's files into the host folder `host`, whose DOS name is `dos` ("C:\\B\\").
+void WriteBoardFiles(const std::string& host, const std::string& dos, const DosBoard& board) {
+  std::filesystem::create_directories(host);
   std::string dat;
   for (int line = 1; line <= 45; ++line) dat += "LINE " + std::to_string(line) + "\r\n";
-  WriteFile(session.Path(folder + "/PCBOARD.DAT"), dat + "C:\\" + folder + "\\DOWNLOAD.TXT\r\n");
-  WriteFile(session.Path(folder + "/KVZ-XFER.CFG"), board.config);
-  WriteFile(session.Path(folder + "/DOWNLOAD.TXT"), board.log);
-  WriteFile(session.Path(folder + "/kvz-xfer.pcb"), board.template_text);
-  if (!board.old_list.empty()) WriteFile(session.Path(folder + "/XFERS.PCB"), board.old_list);
+  WriteFile(host + "/PCBOARD.DAT", dat + dos + "DOWNLOAD.TXT\r\n");
+  WriteFile(host + "/KVZ-XFER.CFG", board.config);
+  WriteFile(host + "/DOWNLOAD.TXT", board.log);
+  WriteFile(host + "/kvz-xfer.pcb", board.template_text);
+  if (!board.old_list.empty()) WriteFile(host + "/XFERS.PCB", board.old_list);
+}
+
+// Writes a board into C:\`folder`: PCBOARD.DAT names C:\`folder`\DOWNLOAD.TXT on line 46.
+void WriteBoard(const DosSession& session, const std::string& folder, const DosBoard& board) {
+  WriteBoardFiles(session.Path(folder), "C:\\" + folder + "\\", board);
 }
 
 // Runs `program` on the board in C:\`folder`, its standard output to C:\R\`folder`.OUT and
 // its errorlevel to C:\R\`folder`.RC.
-void AddRun(DosBoxSession& session, const std::string& folder,
+void AddRun(DosSession& session, const std::string& folder,
             const std::string& program = "KVZ-XFER.EXE") {
   std::filesystem::create_directories(session.Path("R"));
   session.Add("set PCBDAT=C:\\" + folder + "\\PCBOARD.DAT");
@@ -61,7 +67,7 @@ struct Outcome {
   std::vector<std::string> files;
 };
 
-Outcome OutcomeOf(const DosBoxSession& session, const std::string& folder) {
+Outcome OutcomeOf(const DosSession& session, const std::string& folder) {
   return {KeptErrorLevel(session.Path("R/" + folder + ".RC")),
           ReadFile(session.Path("R/" + folder + ".OUT")),
           ReadFile(session.Path(folder + "/XFERS.PCB")), DosNames(session.Path(folder))};
@@ -78,16 +84,17 @@ class DosBuild : public testing::Test {
   DosBoxSession session_;
 };
 
-TEST_F(DosBuild, TheListTableGivesTheSameListsAsOnTheHosts) {
+// The table every host build runs: the list, the errorlevel, standard output and the files.
+void CheckListTable(DosSession& session) {
   const std::vector<ListCase>& cases = ListCases();
   for (size_t i = 0; i < cases.size(); ++i) {
     std::string folder = "L" + std::to_string(i);
-    WriteBoard(session_, folder, {cases[i].config, cases[i].log, cases[i].template_text, ""});
-    AddRun(session_, folder);
+    WriteBoard(session, folder, {cases[i].config, cases[i].log, cases[i].template_text, ""});
+    AddRun(session, folder);
   }
-  ASSERT_TRUE(session_.Run());
+  ASSERT_TRUE(session.Run());
   for (size_t i = 0; i < cases.size(); ++i) {
-    Outcome outcome = OutcomeOf(session_, "L" + std::to_string(i));
+    Outcome outcome = OutcomeOf(session, "L" + std::to_string(i));
     EXPECT_EQ(outcome.exit_code, 0) << cases[i].name;
     EXPECT_EQ(outcome.out, "") << cases[i].name;
     EXPECT_EQ(outcome.list, cases[i].list) << cases[i].name;
@@ -95,10 +102,12 @@ TEST_F(DosBuild, TheListTableGivesTheSameListsAsOnTheHosts) {
   }
 }
 
+TEST_F(DosBuild, TheListTableGivesTheSameListsAsOnTheHosts) { CheckListTable(session_); }
+
 // What each row of the screen shows and in which colour (the attribute of its first
 // character): the banner in colour 7, messages in colour 12, on the background found there.
-TEST_F(DosBuild, TheScreenShowsTheBannerInColour7AndMessagesInColour12) {
-  WriteBoard(session_, "S", {});
+void CheckScreen(DosSession& session) {
+  WriteBoard(session, "S", {});
   struct Case {
     const char* name;
     std::string setting;     // the batch line before the run
@@ -114,18 +123,18 @@ TEST_F(DosBuild, TheScreenShowsTheBannerInColour7AndMessagesInColour12) {
       {"USAGE", "", "", "This one is for use with the KVZ VEMTRAK PPE only!", 0x07},
   };
   for (const Case& c : cases) {
-    session_.Add("cls");
-    if (!c.background.empty()) session_.Add("C:\\SCRDUMP.EXE /PAINT " + c.background);
-    if (!c.setting.empty()) session_.Add(c.setting);
+    session.Add("cls");
+    if (!c.background.empty()) session.Add("C:\\SCRDUMP.EXE /PAINT " + c.background);
+    if (!c.setting.empty()) session.Add(c.setting);
     std::string argument = std::string(c.name) == "USAGE" ? "" : " C:\\S\\";
-    session_.AddKeepingErrorLevel("C:\\KVZ-XFER.EXE" + argument + " > C:\\R\\" + c.name + ".OUT",
-                                  std::string("R\\") + c.name + ".RC");
-    session_.Add(std::string("C:\\SCRDUMP.EXE C:\\R\\") + c.name + ".SCR");
+    session.AddKeepingErrorLevel("C:\\KVZ-XFER.EXE" + argument + " > C:\\R\\" + c.name + ".OUT",
+                                 std::string("R\\") + c.name + ".RC");
+    session.Add(std::string("C:\\SCRDUMP.EXE C:\\R\\") + c.name + ".SCR");
   }
-  std::filesystem::create_directories(session_.Path("R"));
-  ASSERT_TRUE(session_.Run());
+  std::filesystem::create_directories(session.Path("R"));
+  ASSERT_TRUE(session.Run());
   for (const Case& c : cases) {
-    auto rows = ScreenRows(session_.Path(std::string("R/") + c.name + ".SCR"));
+    auto rows = ScreenRows(session.Path(std::string("R/") + c.name + ".SCR"));
     ASSERT_EQ(rows.size(), 25u) << c.name;
     unsigned char background = c.background.empty() ? 0x00 : 0x10;
     int title = -1;
@@ -141,12 +150,14 @@ TEST_F(DosBuild, TheScreenShowsTheBannerInColour7AndMessagesInColour12) {
       EXPECT_EQ(rows[row][1].colour, background | 0x07) << c.name << " row " << row;
     EXPECT_EQ(RowText(rows[title + 3]), c.last_line) << c.name;
     EXPECT_EQ(rows[title + 3][0].colour, c.last_colour) << c.name;
-    EXPECT_EQ(ReadFile(session_.Path(std::string("R/") + c.name + ".OUT")), "") << c.name;
-    EXPECT_EQ(KeptErrorLevel(session_.Path(std::string("R/") + c.name + ".RC")),
+    EXPECT_EQ(ReadFile(session.Path(std::string("R/") + c.name + ".OUT")), "") << c.name;
+    EXPECT_EQ(KeptErrorLevel(session.Path(std::string("R/") + c.name + ".RC")),
               c.last_colour == 0x07 ? 0 : 10)
         << c.name;
   }
 }
+
+TEST_F(DosBuild, TheScreenShowsTheBannerInColour7AndMessagesInColour12) { CheckScreen(session_); }
 
 TEST_F(DosBuild, ReportsGoToStandardOutputWithTheirNumbers) {
   DosBoard no_template;
@@ -473,6 +484,143 @@ TEST_F(DosBuild, TwoNodesOnOneBoardAlwaysLeaveACompleteList) {
   std::string out = ReadFile(session_.Path("R/OUT.TXT")) + ReadFile(second.Path("R/OUT.TXT"));
   EXPECT_EQ(out.find("Runtime error"), std::string::npos) << out.substr(0, 200);
   std::cout << "reader: " << looks << " looks, " << kept << " under XFERS.OLD\n";
+}
+
+// The same DOS build on a real DOS kernel: FreeDOS booted in QEMU, a boot per test.
+class FreeDos : public testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_FOR_WINDOWS_BUILD("FreeDOS in QEMU on a Linux host");
+    if (!std::filesystem::exists(FreeDosMachine::Diskette())) {
+      GTEST_SKIP() << "no FreeDOS boot diskette at " << FreeDosMachine::Diskette()
+                   << ": doc/building.md says where to get one and how to name it";
+    }
+    ASSERT_TRUE(Shell("command -v qemu-system-i386 >/dev/null && command -v mcopy >/dev/null"))
+        << "apt-get install qemu-system-x86 mtools";
+    for (const char* program : {"KVZ-XFER.EXE", "KVZFAULT.EXE", "SCRDUMP.EXE"})
+      machine_.CopyProgram(program);
+    std::filesystem::create_directories(machine_.Path("R"));
+  }
+
+  // A diskette image of `kilobytes` holding `board` at its root, line 46 naming B:\.
+  std::string DisketteWithBoard(const DosBoard& board, int kilobytes) {
+    std::string files = scratch_.path() + "b";
+    WriteBoardFiles(files, "B:\\", board);
+    std::string image = scratch_.path() + "B.IMG";
+    Shell("mformat -C -f " + std::to_string(kilobytes) + " -i " + image + " :: && cd " + files +
+          " && mcopy -i " + image + " PCBOARD.DAT KVZ-XFER.CFG DOWNLOAD.TXT ::/ && mcopy -i " +
+          image + " kvz-xfer.pcb ::/KVZ-XFER.PCB" +
+          (board.old_list.empty() ? "" : " && mcopy -i " + image + " XFERS.PCB ::/"));
+    return image;
+  }
+
+  // Runs `program` on the board on B:, keeping its output, errorlevel and screen in C:\R.
+  void AddRunOnDriveB(const std::string& name, const std::string& program = "KVZ-XFER.EXE") {
+    machine_.Add("set PCBDAT=B:\\PCBOARD.DAT");
+    machine_.Add("cls");
+    machine_.AddKeepingErrorLevel("C:\\" + program + " B:\\ > C:\\R\\" + name + ".OUT",
+                                  "R\\" + name + ".RC");
+    machine_.Add("C:\\SCRDUMP.EXE C:\\R\\" + name + ".SCR");
+  }
+
+  // True when no row of a saved screen shows DOS's question after a critical error.
+  bool NoPrompt(const std::string& name) {
+    for (const auto& row : ScreenRows(machine_.Path("R/" + name + ".SCR"))) {
+      std::string text = RowText(row);
+      if (text.find("Abort") != std::string::npos || text.find("Retry") != std::string::npos ||
+          text.find("Fail") != std::string::npos)
+        return false;
+    }
+    return true;
+  }
+
+  TempFolder scratch_;
+  FreeDosMachine machine_;
+};
+
+TEST_F(FreeDos, TheListTableGivesTheSameListsAsOnTheHosts) { CheckListTable(machine_); }
+
+TEST_F(FreeDos, TheScreenShowsTheBannerInColour7AndMessagesInColour12) { CheckScreen(machine_); }
+
+// A board on a write-protected diskette: the run ends by itself with report 005, keeps the
+// old list and shows no prompt. `plant` names a critical-error handler planted in the test
+// build ("" for the real one).
+bool EndsWithReport005(const std::string& image, const std::string& plant) {
+  FreeDosMachine machine;
+  for (const char* program : {"KVZFAULT.EXE", "SCRDUMP.EXE"}) machine.CopyProgram(program);
+  std::filesystem::create_directories(machine.Path("R"));
+  machine.InsertDriveB(image, true);
+  machine.Add("set PCBDAT=B:\\PCBOARD.DAT");
+  machine.Add("set KVZ_FAULT_PLANT=" + plant);
+  machine.Add("cls");
+  machine.AddKeepingErrorLevel("C:\\KVZFAULT.EXE B:\\ > C:\\R\\WP.OUT", "R\\WP.RC");
+  machine.Add("C:\\SCRDUMP.EXE C:\\R\\WP.SCR");
+  bool ended = machine.Run(20);  // a prompt or a retry keeps the machine waiting
+  bool prompt = false;
+  for (const auto& row : ScreenRows(machine.Path("R/WP.SCR"))) {
+    for (const char* word : {"Abort", "Retry", "Fail"})
+      prompt = prompt || RowText(row).find(word) != std::string::npos;
+  }
+  return ended && !prompt && KeptErrorLevel(machine.Path("R/WP.RC")) == 5 &&
+         ReadFile(machine.Path("R/WP.OUT")).substr(0, 18) == "Runtime error 005 " &&
+         Shell("mtype -i " + image + " ::/XFERS.PCB | grep -q 'the list of the previous run'");
+}
+
+// A write-protected diskette raises a critical error at the first write. The handler answers
+// "fail", so that the call returns its error. Handlers that answer "abort" or "retry",
+// planted in the test build, keep the machine waiting, and the check says so.
+TEST_F(FreeDos, AWriteProtectedDisketteGivesReport005AndNoPrompt) {
+  DosBoard board;
+  board.old_list = "the list of the previous run\r\n";
+  std::string image = DisketteWithBoard(board, 1440);
+  EXPECT_TRUE(EndsWithReport005(image, ""));
+  EXPECT_FALSE(EndsWithReport005(image, "int24-abort"));
+  EXPECT_FALSE(EndsWithReport005(image, "int24-retry"));
+}
+
+// BaseDir on a drive without a diskette: every access is "not ready", which the handler
+// fails like any other; the run ends by itself with the message for the settings file.
+TEST_F(FreeDos, BaseDirOnAnEmptyDriveEndsTheRunWithoutAPrompt) {
+  WriteBoard(machine_, "E", {});
+  machine_.EmptyDriveB();
+  machine_.Add("set PCBDAT=C:\\E\\PCBOARD.DAT");
+  machine_.Add("cls");
+  machine_.AddKeepingErrorLevel("C:\\KVZ-XFER.EXE B:\\ > C:\\R\\E.OUT", "R\\E.RC");
+  machine_.Add("C:\\SCRDUMP.EXE C:\\R\\E.SCR");
+  ASSERT_TRUE(machine_.Run(60)) << "a prompt or a hang kept the machine waiting";
+  EXPECT_EQ(KeptErrorLevel(machine_.Path("R/E.RC")), 10);
+  EXPECT_EQ(ReadFile(machine_.Path("R/E.OUT")), "");
+  EXPECT_TRUE(NoPrompt("E"));
+  bool message = false;
+  for (const auto& row : ScreenRows(machine_.Path("R/E.SCR")))
+    message = message || RowText(row) == "ERROR: KVZ-XFER.CFG not found, aborting ...";
+  EXPECT_TRUE(message);
+}
+
+// A diskette with less room than the new list: report 101, the old list kept, no temporary
+// file left, and a FAT that fsck.fat finds clean.
+TEST_F(FreeDos, AFullDisketteGivesReport101AndKeepsTheList) {
+  DosBoard board = BigBoard();
+  for (int row = 0; row < 2000; ++row) board.template_text += "%DIR% %USER% %FILE% a row\r\n";
+  std::string image = DisketteWithBoard(board, 360);
+  // Fill the diskette to less than a third of the list (about 90 KB).
+  std::string free_text = ShellOutput("mdir -i " + image + " :: | grep 'bytes free' | tr -dc 0-9");
+  long room = std::atol(free_text.c_str()) - 20 * 1024;
+  ASSERT_GT(room, 0) << free_text;
+  WriteFile(scratch_.path() + "FILL.DAT", std::string(static_cast<size_t>(room), 'x'));
+  ASSERT_TRUE(Shell("mcopy -i " + image + " " + scratch_.path() + "FILL.DAT ::/"));
+  machine_.InsertDriveB(image, false);
+  AddRunOnDriveB("FULL");
+  ASSERT_TRUE(machine_.Run(60));
+  EXPECT_EQ(KeptErrorLevel(machine_.Path("R/FULL.RC")), 101);
+  std::string out = ReadFile(machine_.Path("R/FULL.OUT"));
+  EXPECT_EQ(out.substr(0, 18), "Runtime error 101 ") << out;
+  EXPECT_TRUE(
+      Shell("mtype -i " + image + " ::/XFERS.PCB | grep -q 'the list of the previous run'"));
+  EXPECT_EQ(ShellOutput("mdir -b -i " + image + " :: | sort | tr '\\n' ' '"),
+            "::/DOWNLOAD.TXT ::/FILL.DAT ::/KVZ-XFER.CFG ::/KVZ-XFER.PCB ::/PCBOARD.DAT "
+            "::/XFERS.PCB ");
+  EXPECT_TRUE(Shell("fsck.fat -n " + image + " >/dev/null"));
 }
 
 }  // namespace

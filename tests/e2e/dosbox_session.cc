@@ -35,27 +35,34 @@ std::string DosProgramsDir() {
   return std::string(dir != nullptr && *dir != '\0' ? dir : KVZ_DOS_BUILD_DIR) + "/";
 }
 
-DosBoxSession::DosBoxSession() {
-  WriteFile(settings_.path() + "dosbox.conf", "[cpu]\ncycles=max\n[speaker]\npcspeaker=false\n");
-  WriteFile(Path("ERRLVL.BAT"), ErrorLevelLadder());
-}
+DosSession::DosSession() { WriteFile(Path("ERRLVL.BAT"), ErrorLevelLadder()); }
 
-std::string DosBoxSession::Path(const std::string& dos_name) const {
+std::string DosSession::Path(const std::string& dos_name) const {
   std::string name = dos_name;
   std::replace(name.begin(), name.end(), '\\', '/');
   return drive() + name;
 }
 
-void DosBoxSession::CopyProgram(const std::string& name) const {
+void DosSession::CopyProgram(const std::string& name) const {
   std::filesystem::copy_file(DosProgramsDir() + name, Path(name),
                              std::filesystem::copy_options::overwrite_existing);
 }
 
-void DosBoxSession::Add(const std::string& line) { lines_.push_back(line); }
+void DosSession::Add(const std::string& line) { lines_.push_back(line); }
 
-void DosBoxSession::AddKeepingErrorLevel(const std::string& command, const std::string& dos_name) {
+void DosSession::AddKeepingErrorLevel(const std::string& command, const std::string& dos_name) {
   Add(command);
   Add("call C:\\ERRLVL.BAT C:\\" + dos_name);
+}
+
+void DosSession::WriteBatch(const std::string& last) const {
+  std::string batch = "@echo off\r\n";
+  for (const std::string& line : lines_) batch += line + "\r\n";
+  WriteFile(Path("ALL.BAT"), batch + last);
+}
+
+DosBoxSession::DosBoxSession() {
+  WriteFile(settings_.path() + "dosbox.conf", "[cpu]\ncycles=max\n[speaker]\npcspeaker=false\n");
 }
 
 std::string DosBoxSession::Command(int seconds) const {
@@ -66,9 +73,7 @@ std::string DosBoxSession::Command(int seconds) const {
 }
 
 bool DosBoxSession::Run(int seconds) {
-  std::string batch = "@echo off\r\n";
-  for (const std::string& line : lines_) batch += line + "\r\n";
-  WriteFile(Path("ALL.BAT"), batch + "exit\r\n");
+  WriteBatch("exit\r\n");
   return std::system(Command(seconds).c_str()) == 0;
 }
 

@@ -10,11 +10,12 @@ namespace e2e {
 /// The folder of the DOS build's programs: KVZ_DOS_DIR when set, else this build's.
 std::string DosProgramsDir();
 
-/// One headless DOSBox session over a folder of its own, which is drive C:. The commands go
-/// into one batch file, C:\ALL.BAT, that the session runs and then leaves.
-class DosBoxSession {
+/// A DOS machine whose drive C: is a host folder of its own. The commands go into one batch
+/// file, C:\ALL.BAT, that the machine runs and then ends.
+class DosSession {
  public:
-  DosBoxSession();
+  DosSession();
+  virtual ~DosSession() = default;
   /// The host folder of drive C:, with a trailing slash.
   const std::string& drive() const { return drive_.path(); }
   /// The host path of a name on C: ("B\\XFERS.PCB" or "B/XFERS.PCB").
@@ -25,15 +26,28 @@ class DosBoxSession {
   void Add(const std::string& line);
   /// Adds `command`, then keeps its errorlevel in the file `dos_name` on C:.
   void AddKeepingErrorLevel(const std::string& command, const std::string& dos_name);
-  /// The shell command that runs the session, ended by SIGKILL after `seconds`.
-  std::string Command(int seconds = 120) const;
-  /// Writes the batch file and runs the session; true when DOSBox ended by itself in time.
-  bool Run(int seconds = 120);
+  /// Writes the batch file and runs it; true when the machine ended by itself in time.
+  virtual bool Run(int seconds = 120) = 0;
+
+ protected:
+  /// Writes C:\ALL.BAT: the lines added, then `last`.
+  void WriteBatch(const std::string& last) const;
 
  private:
   TempFolder drive_;
-  TempFolder settings_;
   std::vector<std::string> lines_;
+};
+
+/// One headless DOSBox session: C: is the folder itself, mounted.
+class DosBoxSession : public DosSession {
+ public:
+  DosBoxSession();
+  /// The shell command that runs the session, ended by SIGKILL after `seconds`.
+  std::string Command(int seconds = 120) const;
+  bool Run(int seconds = 120) override;
+
+ private:
+  TempFolder settings_;
 };
 
 /// The errorlevel a session kept in a file, or -1 when it kept none.

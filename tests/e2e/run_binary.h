@@ -73,6 +73,10 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 /// The names in a folder, sorted.
 std::vector<std::string> ListFolder(const std::string& path);
+/// Runs a shell command; true when it exits with 0.
+bool Shell(const std::string& command);
+/// What a shell command writes to standard output.
+std::string ShellOutput(const std::string& command);
 
 using ::TempFolder;
 

@@ -19,12 +19,7 @@ RunResult View(const std::vector<std::string>& arguments, const Environment& env
 std::string Iconv437(const std::string& bytes) {
   TempFolder folder;
   WriteFile(folder.path() + "in", bytes);
-  std::string command = "iconv -f CP437 -t UTF-8 " + folder.path() + "in";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  for (int c; (c = fgetc(pipe)) != EOF;) out += static_cast<char>(c);
-  pclose(pipe);
-  return out;
+  return ShellOutput("iconv -f CP437 -t UTF-8 " + folder.path() + "in");
 }
 
 TEST(View, PlainShowsEveryUpperCodePage437ByteAsItsCharacter) {
