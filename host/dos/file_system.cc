@@ -5,6 +5,7 @@
 #include "host/dos/break_check.h"
 #include "host/dos/dos_call.h"
 #include "host/error_numbers.h"
+#include "host/fault_hook.h"
 
 // Files through int 21h. Names are DOS's own: drive letters, backslashes, no case to match.
 namespace host {
@@ -204,9 +205,21 @@ int CreateExclusive(const char* name, FileHandle* handle) {
 }
 
 // DOS has no file without a name: the list is written under a temporary name.
-int CreateUnnamed(const char*, FileHandle*) { return kUnnamedUnsupported; }
+int CreateUnnamed(const char* beside, FileHandle* handle) {
+  if (Planted("in-place")) {  // a fault planted for the power-cut tests: truncate and write
+    InterruptRegisters registers;
+    registers.ax = 0x3C00;
+    registers.dx = Near(beside);
+    int error = DosCall("create", registers);
+    if (error != 0) return MapError(error, Side::kWriting);
+    *handle = registers.ax;
+    Track(*handle, true, 0);
+    return 0;
+  }
+  return kUnnamedUnsupported;
+}
 
-int NameUnnamed(FileHandle, const char*) { return kAccessDenied; }
+int NameUnnamed(FileHandle, const char*) { return Planted("in-place") ? 0 : kAccessDenied; }
 
 int FlushFile(FileHandle handle, const char*) {
   InterruptRegisters registers;
@@ -307,6 +320,11 @@ int CloseFile(FileHandle handle) {
 }
 
 int RenameOver(const char* from, const char* to) {
+  if (Planted("in-place")) return 0;
+  if (Planted("delete-first")) {  // planted: the list goes before the new one has its name
+    Delete(nullptr, to);
+    return Rename("rename", from, to) == 0 ? 0 : kAccessDenied;
+  }
   char kept[kMaxHostName];
   if (!KeptName(to, kept, sizeof kept)) return kPathNotFound;
   HoldBreaks(true);  // a Ctrl-C now ends the run once the list is in place

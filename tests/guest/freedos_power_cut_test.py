@@ -1,0 +1,310 @@
+#!/usr/bin/env python3
+"""Every power cut of a DOS run, on a real DOS kernel: FreeDOS booted in QEMU.
+
+Each scenario is one boot: C: holds the programs and the batch file, D: the board, and
+QEMU's blklogwrites driver logs every sector that FreeDOS writes to D:, in order. Laying each
+prefix of the log over D: as it was before the run gives the disk as a power cut after that
+write leaves it (a disk that keeps the guest's writes in order, as one without a volatile
+write cache does). In every state XFERS.PCB must never be torn, XFERS.PCB or XFERS.OLD must
+hold a complete list, and fsck.fat must find nothing wrong with either. A later boot, its
+clock a day on, then runs the program on every state: exit code 0, the new list, and
+nothing else of ours.
+
+The test build's planted faults (KVZ_FAULT_PLANT: the list deleted before the new one takes
+its name, the list written in place) must be caught.
+
+Usage: freedos_power_cut_test.py DOS-BUILD-FOLDER FDBOOT.IMG
+Exits 77 (skipped) when the diskette is missing.
+"""
+import datetime
+import hashlib
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import file_systems  # noqa: E402
+import linux_guest  # noqa: E402
+
+DOS_BUILD, DISKETTE = (os.path.abspath(p) for p in sys.argv[1:3]) if len(sys.argv) > 2 \
+    else ("dos", "FDBOOT.IMG")
+del sys.argv[1:3]
+SKIPPED = 77
+
+SECTORS = 40 * 16 * 63  # 20 MiB: 40 cylinders, 16 heads, 63 sectors
+PARTITION = 63 * 512
+BOARD = "/B"
+OLD_LIST = b"the list of the previous run\r\n"
+LEFT_LIST = b"a list that a stopped run left as XFERS.OLD\r\n"
+# QEMU's debug-exit port: "out 0xf4, al" ends the machine.
+EXIT_PROGRAM = bytes([0xB0, 0x00, 0xE6, 0xF4, 0xEB, 0xFE])
+ERROR_LEVEL = "@echo off\r\n" + "".join(
+    "if errorlevel %d goto e%d\r\n" % (n, n) for n in range(255, 0, -1)) + \
+    "echo 0>%1\r\ngoto end\r\n" + "".join(
+    ":e%d\r\necho %d>%%1\r\ngoto end\r\n" % (n, n) for n in range(255, 0, -1)) + ":end\r\n"
+
+
+def mtools(*arguments):
+    return subprocess.run(list(arguments), check=True, stdout=subprocess.PIPE,
+                          env=dict(os.environ, MTOOLS_SKIP_CHECK="1")).stdout
+
+
+def make_disk(image, files):
+    """A hard disk with one FAT16 partition holding `files` ({"/B/NAME": bytes})."""
+    mbr = bytearray(512)
+
+    def chs(lba):
+        cylinder, head, sector = lba // (16 * 63), lba // 63 % 16, lba % 63 + 1
+        return bytes([head, (cylinder >> 2 & 0xC0) | sector, cylinder & 0xFF])
+    mbr[446:462] = b"\x80" + chs(63) + b"\x06" + chs(SECTORS - 1) + struct.pack(
+        "<II", 63, SECTORS - 63)
+    mbr[510:512] = b"\x55\xaa"
+    with open(image, "wb") as f:
+        f.write(mbr)
+        f.truncate(SECTORS * 512)
+    disk = "%s@@%d" % (image, PARTITION)
+    mtools("mformat", "-i", disk, "-t", "40", "-h", "16", "-s", "63", "-H", "63", "::")
+    stage = tempfile.mkdtemp()
+    try:
+        for path, data in files.items():
+            host = os.path.join(stage, path.lstrip("/"))
+            os.makedirs(os.path.dirname(host), exist_ok=True)
+            with open(host, "wb") as f:
+                f.write(data)
+        names = [os.path.join(stage, n) for n in os.listdir(stage)]
+        mtools("mcopy", "-s", "-i", disk, *names, "::/")
+    finally:
+        shutil.rmtree(stage)
+
+
+def partition(disk_bytes):
+    """The partition alone, as fsck.fat and mtools read it."""
+    return disk_bytes[PARTITION:]
+
+
+class Machine:
+    """FreeDOS from a copy of the boot diskette, with C:\\ALL.BAT run at the start."""
+
+    def __init__(self, work):
+        self.work = work
+        self.diskette = os.path.join(work, "A.IMG")
+        shutil.copy(DISKETTE, self.diskette)
+        os.chmod(self.diskette, 0o644)
+        for name, data in (
+                ("CONFIG.SYS", b"FILES=40\r\nBUFFERS=20\r\nSHELL=A:\\COMMAND.COM /E:2048 /P\r\n"),
+                ("AUTOEXEC.BAT", b"@echo off\r\nC:\r\ncall C:\\ALL.BAT\r\nA:\\EXIT.COM\r\n"),
+                ("EXIT.COM", EXIT_PROGRAM)):
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+            mtools("mcopy", "-o", "-i", self.diskette, os.path.join(work, name), "::/" + name)
+
+    def system_disk(self, batch, programs):
+        """C:, holding the programs and ALL.BAT."""
+        files = {"/ALL.BAT": ("@echo off\r\n" + "\r\n".join(batch) + "\r\n").encode(),
+                 "/ERRLVL.BAT": ERROR_LEVEL.encode()}
+        for program in programs:
+            with open(os.path.join(DOS_BUILD, program), "rb") as f:
+                files["/" + program] = f.read()
+        image = os.path.join(self.work, "C.IMG")
+        make_disk(image, files)
+        return image
+
+    def boot(self, system, disks, log=None, clock=None, timeout=120):
+        """Boots with C: and each of `disks` as D:, E: and F:; the first one's writes go to
+        `log`. True when the machine ended itself."""
+        command = ["qemu-system-i386", "-machine", "isapc", "-cpu", "486", "-m", "4",
+                   "-display", "none", "-no-reboot", "-boot", "a",
+                   "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
+                   "-drive", "file=%s,format=raw,if=floppy,index=0" % self.diskette,
+                   "-drive", "file=%s,format=raw,if=ide,index=0" % system]
+        if clock:
+            command += ["-rtc", "base=" + clock]
+        for index, disk in enumerate(disks):
+            bus, unit = divmod(index + 1, 2)
+            if log and index == 0:
+                with open(log, "wb") as f:
+                    f.truncate(64 << 20)
+                command += ["-blockdev", "driver=file,filename=%s,node-name=d" % disk,
+                            "-blockdev", "driver=file,filename=%s,node-name=l" % log,
+                            "-blockdev", "driver=blklogwrites,node-name=w,file=d,log=l,"
+                            "log-sector-size=512",
+                            "-device", "ide-hd,drive=w,bus=ide.%d,unit=%d" % (bus, unit)]
+            else:
+                command += ["-drive", "file=%s,format=raw,if=none,id=s%d" % (disk, index),
+                            "-device", "ide-hd,drive=s%d,bus=ide.%d,unit=%d" % (index, bus, unit)]
+        try:
+            done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return False
+        return done.returncode == 1
+
+
+def read_back(image_bytes, work):
+    """(XFERS.PCB, XFERS.OLD, names in the board's folder, the checker) of a disk."""
+    state = os.path.join(work, "state.img")
+    with open(state, "wb") as f:
+        f.write(partition(image_bytes))
+    fat = file_systems.Fat(16)
+    return (fat.read(state, BOARD + "/XFERS.PCB"), fat.read(state, BOARD + "/XFERS.OLD"),
+            fat.names(state, BOARD), fat.prepare(state))
+
+
+def board_files(scenario):
+    files = {}
+    example = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+        os.path.abspath(__file__)))), "examples", "board")
+    for name in os.listdir(example):
+        with open(os.path.join(example, name), "rb") as f:
+            files[BOARD + "/" + name.upper()] = f.read()
+    lines = files[BOARD + "/PCBOARD.DAT"].split(b"\r\n")
+    lines[45] = b"D:\\B\\DOWNLOAD.TXT"
+    files[BOARD + "/PCBOARD.DAT"] = b"\r\n".join(lines)
+    if scenario in ("replace", "left beside"):
+        files[BOARD + "/XFERS.PCB"] = OLD_LIST
+    if scenario in ("left beside", "left alone"):
+        files[BOARD + "/XFERS.OLD"] = LEFT_LIST
+    return files
+
+
+BOARD_NAMES = sorted(["DOWNLOAD.TXT", "KVZ-XFER.CFG", "KVZ-XFER.PCB", "PCBOARD.DAT",
+                      "XFERS.PCB"])
+SCENARIOS = ["replace", "first", "left beside", "left alone"]
+RUN = ["set PCBDAT=D:\\B\\PCBOARD.DAT", "C:\\%s D:\\B\\ > C:\\RUN.OUT",
+       "call C:\\ERRLVL.BAT C:\\RUN.RC"]
+
+
+class PowerCuts(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="kvz-freedos-")
+        cls.machine = Machine(cls.work)
+        cls.new = cls.new_list()
+        cls.runs = {}
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    @classmethod
+    def new_list(cls):
+        """The list that a clean run makes of the example board."""
+        disk = os.path.join(cls.work, "D.IMG")
+        make_disk(disk, board_files("first"))
+        system = cls.machine.system_disk([line % "KVZ-XFER.EXE" if "%s" in line else line
+                                          for line in RUN], ["KVZ-XFER.EXE"])
+        assert cls.machine.boot(system, [disk])
+        return mtools("mtype", "-i", "%s@@%d" % (disk, PARTITION), "::" + BOARD + "/XFERS.PCB")
+
+    def logged_run(self, scenario, plant=None):
+        """(the disk before the run, the run's writes)."""
+        key = (scenario, plant)
+        if key not in self.runs:
+            disk = os.path.join(self.work, "D.IMG")
+            log = os.path.join(self.work, "D.LOG")
+            make_disk(disk, board_files(scenario))
+            with open(disk, "rb") as f:
+                before = f.read()
+            program = "KVZFAULT.EXE" if plant else "KVZ-XFER.EXE"
+            batch = (["set KVZ_FAULT_PLANT=" + plant] if plant else []) + [
+                line % program if "%s" in line else line for line in RUN]
+            system = self.machine.system_disk(batch, [program])
+            self.assertTrue(self.machine.boot(system, [disk], log=log))
+            self.runs[key] = (before, [w for w in linux_guest.read_log(log) if not w.flush])
+        return self.runs[key]
+
+    def whole(self, data, scenario):
+        lists = [self.new, OLD_LIST] if scenario in ("replace", "left beside") else [self.new]
+        if scenario.startswith("left"):
+            lists.append(LEFT_LIST)
+        return data in lists
+
+    def states(self, scenario, plant=None):
+        """{digest: (state bytes, XFERS.PCB, XFERS.OLD, names, checker, why it is bad)} of
+        every prefix of the run's writes."""
+        before, writes = self.logged_run(scenario, plant)
+        found, disk = {}, bytearray(before)
+        for k in range(len(writes) + 1):
+            if k:
+                at = writes[k - 1].sector * 512
+                disk[at:at + len(writes[k - 1].data)] = writes[k - 1].data
+            digest = hashlib.sha256(disk).digest()
+            if digest in found:
+                continue
+            listed, kept, names, check = read_back(bytes(disk), self.work)
+            why = None
+            if listed is not None and not self.whole(listed, scenario):
+                why = "XFERS.PCB torn"
+            elif not (self.whole(listed, scenario) or self.whole(kept, scenario)) and not (
+                    scenario == "first" and listed is None and kept is None):
+                why = "no complete list"
+            elif check.damaged & {"XFERS.PCB", "XFERS.OLD", "?"}:
+                why = "the checker finds damage in " + ", ".join(sorted(check.damaged))
+            found[digest] = (bytes(disk), listed, kept, names, check, why)
+        return found, len(writes)
+
+    def test_every_cut_leaves_a_complete_list_and_a_later_run_tidies_up(self):
+        report, repairs = [], []
+        for scenario in SCENARIOS:
+            found, writes = self.states(scenario)
+            bad = [s[5] for s in found.values() if s[5]]
+            lost = max(s[4].lost_clusters for s in found.values())
+            left = sum(1 for s in found.values() if any(n.upper().startswith("KVZ") and
+                                                        n.upper().endswith(".TMP") for n in s[3]))
+            report.append("%-12s writes %3d states %3d bad %d lost clusters at most %d, "
+                          "a temporary file in %d" % (scenario, writes, len(found), len(bad),
+                                                      lost, left))
+            with self.subTest(scenario):
+                self.assertEqual([], bad)
+            repairs += [(scenario, s[0]) for s in found.values()]
+        # A later run, its clock a day on, from every state: three states a boot.
+        tomorrow = (datetime.datetime.utcnow() + datetime.timedelta(days=1)).strftime(
+            "%Y-%m-%dT%H:%M:%S")
+        failed = []
+        for start in range(0, len(repairs), 3):
+            group = repairs[start:start + 3]
+            disks, batch = [], []
+            for index, (scenario, state) in enumerate(group):
+                disk = os.path.join(self.work, "R%d.IMG" % index)
+                with open(disk, "wb") as f:
+                    f.write(state)
+                disks.append(disk)
+                drive = "DEF"[index]
+                batch += ["set PCBDAT=%s:\\B\\PCBOARD.DAT" % drive,
+                          "C:\\KVZ-XFER.EXE %s:\\B\\ > C:\\R%d.OUT" % (drive, index),
+                          "call C:\\ERRLVL.BAT C:\\R%d.RC" % index]
+            # Line 46 names the log on D:, which every state holds unchanged.
+            system = self.machine.system_disk(batch, ["KVZ-XFER.EXE"])
+            self.assertTrue(self.machine.boot(system, disks, clock=tomorrow))
+            for index, (scenario, _) in enumerate(group):
+                rc = mtools("mtype", "-i", "%s@@%d" % (system, PARTITION), "::/R%d.RC" % index)
+                with open(disks[index], "rb") as f:
+                    listed, kept, names, check = read_back(f.read(), self.work)
+                if rc.strip() != b"0" or listed != self.new or \
+                        sorted(n.upper() for n in names) != BOARD_NAMES:
+                    failed.append((scenario, rc, names))
+        report.append("%d states had a later run: %d failed" % (len(repairs), len(failed)))
+        print("\n" + "\n".join(report))
+        self.assertEqual([], failed)
+
+    def test_planted_faults_are_caught(self):
+        """The list deleted before the new one takes its name, and the list written in place:
+        some cut must leave no complete list, or a torn one."""
+        for plant in ("delete-first", "in-place"):
+            found, writes = self.states("replace", plant)
+            bad = [s[5] for s in found.values() if s[5]]
+            print("\n%s: %d writes, %d states, %d bad" % (plant, writes, len(found), len(bad)))
+            with self.subTest(plant):
+                self.assertNotEqual([], bad)
+
+
+if __name__ == "__main__":
+    if not os.path.exists(DISKETTE):
+        print("no FreeDOS boot diskette at %s: doc/building.md says where to get one and how "
+              "to name it" % DISKETTE)
+        sys.exit(SKIPPED)
+    unittest.main(verbosity=2)
