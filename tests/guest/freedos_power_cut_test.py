@@ -20,14 +20,14 @@ import datetime
 import hashlib
 import os
 import shutil
-import struct
-import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import file_systems  # noqa: E402
+import freedos  # noqa: E402
+from freedos import PARTITION, make_disk, mtools  # noqa: E402
 import linux_guest  # noqa: E402
 
 DOS_BUILD, DISKETTE = (os.path.abspath(p) for p in sys.argv[1:3]) if len(sys.argv) > 2 \
@@ -35,120 +35,16 @@ DOS_BUILD, DISKETTE = (os.path.abspath(p) for p in sys.argv[1:3]) if len(sys.arg
 del sys.argv[1:3]
 SKIPPED = 77
 
-SECTORS = 40 * 16 * 63  # 20 MiB: 40 cylinders, 16 heads, 63 sectors
-PARTITION = 63 * 512
 BOARD = "/B"
 OLD_LIST = b"the list of the previous run\r\n"
 LEFT_LIST = b"a list that a stopped run left as XFERS.OLD\r\n"
-# QEMU's debug-exit port: "out 0xf4, al" ends the machine.
-EXIT_PROGRAM = bytes([0xB0, 0x00, 0xE6, 0xF4, 0xEB, 0xFE])
-ERROR_LEVEL = "@echo off\r\n" + "".join(
-    "if errorlevel %d goto e%d\r\n" % (n, n) for n in range(255, 0, -1)) + \
-    "echo 0>%1\r\ngoto end\r\n" + "".join(
-    ":e%d\r\necho %d>%%1\r\ngoto end\r\n" % (n, n) for n in range(255, 0, -1)) + ":end\r\n"
-
-
-def mtools(*arguments):
-    return subprocess.run(list(arguments), check=True, stdout=subprocess.PIPE,
-                          env=dict(os.environ, MTOOLS_SKIP_CHECK="1")).stdout
-
-
-def make_disk(image, files):
-    """A hard disk with one FAT16 partition holding `files` ({"/B/NAME": bytes})."""
-    mbr = bytearray(512)
-
-    def chs(lba):
-        cylinder, head, sector = lba // (16 * 63), lba // 63 % 16, lba % 63 + 1
-        return bytes([head, (cylinder >> 2 & 0xC0) | sector, cylinder & 0xFF])
-    mbr[446:462] = b"\x80" + chs(63) + b"\x06" + chs(SECTORS - 1) + struct.pack(
-        "<II", 63, SECTORS - 63)
-    mbr[510:512] = b"\x55\xaa"
-    with open(image, "wb") as f:
-        f.write(mbr)
-        f.truncate(SECTORS * 512)
-    disk = "%s@@%d" % (image, PARTITION)
-    mtools("mformat", "-i", disk, "-t", "40", "-h", "16", "-s", "63", "-H", "63", "::")
-    stage = tempfile.mkdtemp()
-    try:
-        for path, data in files.items():
-            host = os.path.join(stage, path.lstrip("/"))
-            os.makedirs(os.path.dirname(host), exist_ok=True)
-            with open(host, "wb") as f:
-                f.write(data)
-        names = [os.path.join(stage, n) for n in os.listdir(stage)]
-        mtools("mcopy", "-s", "-i", disk, *names, "::/")
-    finally:
-        shutil.rmtree(stage)
-
-
-def partition(disk_bytes):
-    """The partition alone, as fsck.fat and mtools read it."""
-    return disk_bytes[PARTITION:]
-
-
-class Machine:
-    """FreeDOS from a copy of the boot diskette, with C:\\ALL.BAT run at the start."""
-
-    def __init__(self, work):
-        self.work = work
-        self.diskette = os.path.join(work, "A.IMG")
-        shutil.copy(DISKETTE, self.diskette)
-        os.chmod(self.diskette, 0o644)
-        for name, data in (
-                ("CONFIG.SYS", b"FILES=40\r\nBUFFERS=20\r\nSHELL=A:\\COMMAND.COM /E:2048 /P\r\n"),
-                ("AUTOEXEC.BAT", b"@echo off\r\nC:\r\ncall C:\\ALL.BAT\r\nA:\\EXIT.COM\r\n"),
-                ("EXIT.COM", EXIT_PROGRAM)):
-            with open(os.path.join(work, name), "wb") as f:
-                f.write(data)
-            mtools("mcopy", "-o", "-i", self.diskette, os.path.join(work, name), "::/" + name)
-
-    def system_disk(self, batch, programs):
-        """C:, holding the programs and ALL.BAT."""
-        files = {"/ALL.BAT": ("@echo off\r\n" + "\r\n".join(batch) + "\r\n").encode(),
-                 "/ERRLVL.BAT": ERROR_LEVEL.encode()}
-        for program in programs:
-            with open(os.path.join(DOS_BUILD, program), "rb") as f:
-                files["/" + program] = f.read()
-        image = os.path.join(self.work, "C.IMG")
-        make_disk(image, files)
-        return image
-
-    def boot(self, system, disks, log=None, clock=None, timeout=120):
-        """Boots with C: and each of `disks` as D:, E: and F:; the first one's writes go to
-        `log`. True when the machine ended itself."""
-        command = ["qemu-system-i386", "-machine", "isapc", "-cpu", "486", "-m", "4",
-                   "-display", "none", "-no-reboot", "-boot", "a",
-                   "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
-                   "-drive", "file=%s,format=raw,if=floppy,index=0" % self.diskette,
-                   "-drive", "file=%s,format=raw,if=ide,index=0" % system]
-        if clock:
-            command += ["-rtc", "base=" + clock]
-        for index, disk in enumerate(disks):
-            bus, unit = divmod(index + 1, 2)
-            if log and index == 0:
-                with open(log, "wb") as f:
-                    f.truncate(64 << 20)
-                command += ["-blockdev", "driver=file,filename=%s,node-name=d" % disk,
-                            "-blockdev", "driver=file,filename=%s,node-name=l" % log,
-                            "-blockdev", "driver=blklogwrites,node-name=w,file=d,log=l,"
-                            "log-sector-size=512",
-                            "-device", "ide-hd,drive=w,bus=ide.%d,unit=%d" % (bus, unit)]
-            else:
-                command += ["-drive", "file=%s,format=raw,if=none,id=s%d" % (disk, index),
-                            "-device", "ide-hd,drive=s%d,bus=ide.%d,unit=%d" % (index, bus, unit)]
-        try:
-            done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                  timeout=timeout)
-        except subprocess.TimeoutExpired:
-            return False
-        return done.returncode == 1
 
 
 def read_back(image_bytes, work):
     """(XFERS.PCB, XFERS.OLD, names in the board's folder, the checker) of a disk."""
     state = os.path.join(work, "state.img")
     with open(state, "wb") as f:
-        f.write(partition(image_bytes))
+        f.write(image_bytes[PARTITION:])
     fat = file_systems.Fat(16)
     return (fat.read(state, BOARD + "/XFERS.PCB"), fat.read(state, BOARD + "/XFERS.OLD"),
             fat.names(state, BOARD), fat.prepare(state))
@@ -182,7 +78,7 @@ class PowerCuts(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="kvz-freedos-")
-        cls.machine = Machine(cls.work)
+        cls.machine = freedos.Machine(cls.work, DISKETTE, DOS_BUILD)
         cls.new = cls.new_list()
         cls.runs = {}
 

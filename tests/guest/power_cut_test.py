@@ -19,6 +19,7 @@ import hashlib
 import itertools
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -72,7 +73,6 @@ def compile_on_host(folder, log):
             f.write(log)
         with open(os.path.join(work, "PCBOARD.DAT"), "wb") as f:
             f.write(b"\r\n".join([b"x"] * 45 + [os.path.join(work, "DOWNLOAD.TXT").encode()]))
-        import subprocess
         subprocess.run([BINARY, work + "/"], check=True, stdout=subprocess.DEVNULL,
                        env=dict(os.environ, PCBDAT=os.path.join(work, "PCBOARD.DAT")))
         with open(os.path.join(work, "xfers.pcb"), "rb") as f:
