@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """A full run of the DOS build on a 10 MB log under FreeDOS in QEMU, against FLOOR, which only
 reads the log in 32 KiB blocks and looks for a Ctrl-Z. Each boot is timed from outside, and
-each time is taken net of an empty boot: the median of ROUNDS boots of each kind.
+each time is taken net of an empty boot: the median of ROUNDS boots of each kind. Timed from
+outside, QEMU's speed varies with the host's load; so a second measure counts instructions:
+with -icount the guest's clock advances 32 ns for each one it runs, and TICKS reads it around
+the runs inside one boot.
 
 Usage: bench/freedos_runs.py DOS-BUILD-FOLDER FDBOOT.IMG [ROUNDS]
 """
@@ -61,6 +64,19 @@ def main():
         full = (statistics.median(times["kvz-xfer"]) - empty) / RUNS
         print("empty boot %.2f s; 10 MB log: floor %.0f ms, kvz-xfer %.0f ms, ratio %.2f" % (
             empty, floor * 1000, full * 1000, full / floor))
+        counted = ["set PCBDAT=D:\\B\\PCBOARD.DAT"]
+        for name in ("floor", "kvz-xfer"):
+            counted += ["C:\\TICKS.EXE >> C:\\%s.TXT" % name[0]] + batches[name][-RUNS:] + [
+                "C:\\TICKS.EXE >> C:\\%s.TXT" % name[0]]
+        system = machine.system_disk(counted, ["KVZ-XFER.EXE", "FLOOR.EXE", "TICKS.EXE"])
+        assert machine.boot(system, [data], timeout=900, arguments=["-icount", "shift=5"])
+        ticks = {}
+        for name in ("floor", "kvz-xfer"):
+            pair = freedos.mtools("mtype", "-i", "%s@@%d" % (system, freedos.PARTITION),
+                                  "::/%s.TXT" % name[0]).split()
+            ticks[name] = (int(pair[1]) - int(pair[0])) * 54.925 / 32e-6 / RUNS / 1e6
+        print("instructions a run: floor %.1f M, kvz-xfer %.1f M, ratio %.2f" % (
+            ticks["floor"], ticks["kvz-xfer"], ticks["kvz-xfer"] / ticks["floor"]))
     finally:
         shutil.rmtree(work)
 

@@ -284,20 +284,34 @@ int TextFile::LoadBlock(uint64_t offset, size_t count) {
   return host::ReadBytesAt(handle_, offset, buffer_, count, &filled_);
 }
 
+// The last block keeps the end of the one before it, so that the buffer ends where the file
+// does: the newest lines are then in it, and no read goes back (a seek backwards costs DOS a
+// walk along the file's clusters from the first).
 int TextFile::FindTextEnd(uint64_t* text_end) {
   *text_end = size_;
-  for (uint64_t offset = 0; offset < size_; offset += filled_) {
-    int error = LoadBlock(offset, buffer_size_);
+  for (uint64_t offset = 0; offset < size_;) {
+    size_t kept = 0;
+    if (offset > 0 && size_ - offset < buffer_size_ && filled_ == buffer_size_ &&
+        buffer_offset_ + filled_ == offset) {
+      kept = buffer_size_ - static_cast<size_t>(size_ - offset);
+      std::memmove(buffer_, buffer_ + filled_ - kept, kept);
+    }
+    size_t got = 0;
+    int error = host::ReadBytesAt(handle_, offset, buffer_ + kept, buffer_size_ - kept, &got);
+    buffer_offset_ = offset - kept;
+    position_ = 0;
+    filled_ = error == 0 ? kept + got : 0;
     if (error != 0) return error;
-    if (filled_ == 0) {
+    if (got == 0) {
       *text_end = offset;  // the file shrank while we read it
       return 0;
     }
-    const void* stop = std::memchr(buffer_, kEndOfText, filled_);
+    const void* stop = std::memchr(buffer_ + kept, kEndOfText, got);
     if (stop != nullptr) {
-      *text_end = offset + static_cast<size_t>(static_cast<const uint8_t*>(stop) - buffer_);
+      *text_end = buffer_offset_ + static_cast<size_t>(static_cast<const uint8_t*>(stop) - buffer_);
       return 0;
     }
+    offset += got;
   }
   return 0;
 }

@@ -191,5 +191,10 @@ kvz_answer_critical_errors:
   .globl kvz_take_break
 kvz_take_break:
   xorl %eax, %eax
+  # A write to the code segment costs an emulator that translates code (QEMU) the code
+  # around it: look first, and write only when the handler ran.
+  cmpb $0, %cs:break_seen
+  je 1f
   xchgb %al, %cs:break_seen
+1:
   retl

@@ -79,7 +79,7 @@ class Machine:
         make_disk(image, files)
         return image
 
-    def boot(self, system, disks, log=None, clock=None, timeout=120):
+    def boot(self, system, disks, log=None, clock=None, timeout=120, arguments=()):
         """Boots with C: and each of `disks` as D:, E: and F:; the first one's writes go to
         `log`. True when the machine ended itself."""
         command = ["qemu-system-i386", "-machine", "isapc", "-cpu", "486", "-m", "4",
@@ -89,6 +89,7 @@ class Machine:
                    "-drive", "file=%s,format=raw,if=ide,index=0" % system]
         if clock:
             command += ["-rtc", "base=" + clock]
+        command += list(arguments)
         for index, disk in enumerate(disks):
             bus, unit = divmod(index + 1, 2)
             if log and index == 0:
