@@ -244,13 +244,14 @@ TEST(Flush, TheListIsOnTheDiskBeforeItIsRenamed) {
   // LeakSanitizer cannot run under a tracer: a sanitizer build is traced without it.
   std::string command = "ASAN_OPTIONS=detect_leaks=0 PCBDAT=" + board.Path("PCBOARD.DAT") +
                         " strace -f -o " + trace.path() +
-                        "calls -e trace=openat,write,fdatasync,rename " + BinaryPath() + " " +
+                        "calls -e trace=openat,write,fdatasync,fsync,rename " + BinaryPath() + " " +
                         board.dir() + " 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  // The list's descriptor, its last write, its flush and the rename into place, in order.
+  // The list's descriptor, its last write, its flush and the rename into place, in order;
+  // then the folder, opened and flushed, so that the rename stays done.
   std::istringstream lines(ReadFile(trace.path() + "calls"));
-  std::string list_fd;
-  int line_number = 0, last_write = -1, flushed = -1, renamed = -1;
+  std::string list_fd, folder_fd;
+  int line_number = 0, last_write = -1, flushed = -1, renamed = -1, folder_flushed = -1;
   for (std::string line; std::getline(lines, line); ++line_number) {
     // After the process id, which strace pads with blanks.
     size_t call_start = line.find_first_not_of(' ', line.find(' '));
@@ -263,11 +264,17 @@ TEST(Flush, TheListIsOnTheDiskBeforeItIsRenamed) {
       flushed = line_number;
     if (call.rfind("rename(", 0) == 0 && call.find("xfers.pcb\") = 0") != std::string::npos)
       renamed = line_number;
+    if (renamed >= 0 && call.find("O_DIRECTORY") != std::string::npos)
+      folder_fd = call.substr(call.rfind(' ') + 1);
+    if (!folder_fd.empty() && call.rfind("fsync(" + folder_fd + ")", 0) == 0 &&
+        call.find("= 0") != std::string::npos)
+      folder_flushed = line_number;
   }
   ASSERT_FALSE(list_fd.empty());
   EXPECT_GE(last_write, 0);
   EXPECT_GT(flushed, last_write);
   EXPECT_GT(renamed, flushed);
+  EXPECT_GT(folder_flushed, renamed);
 }
 
 TEST(FaultInjection, HostErrorsMapOntoTheProgramsNumbers) {
