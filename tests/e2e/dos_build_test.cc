@@ -417,7 +417,7 @@ TEST_F(DosBuild, TheZipsBoardBatchFileRunsAsWritten) {
 // for the moment of the replace, XFERS.OLD; at the end one list is left and nothing else.
 TEST_F(DosBuild, TwoNodesOnOneBoardAlwaysLeaveACompleteList) {
   DosBoxSession second;
-  second.CopyProgram("KVZ-XFER.EXE");
+  second.CopyProgram("KVZFAULT.EXE");
   WriteBoard(session_, "N", BigBoard());
   std::filesystem::create_directories(second.Path("R"));
   std::filesystem::create_directories(session_.Path("R"));
@@ -431,11 +431,14 @@ TEST_F(DosBuild, TwoNodesOnOneBoardAlwaysLeaveACompleteList) {
   // The second session mounts the first one's board folder as its drive D:, and each node
   // names the board by its own drive.
   second.Add("mount d " + board);
+  // The test build logs its calls: nodes that drew the same temporary names would meet on
+  // them, and each meeting costs one of them a second create.
   for (DosBoxSession* node : {&session_, &second}) {
     std::string drive = node == &session_ ? "C" : "D";
     node->Add("set PCBDAT=C:\\N\\PCBOARD.DAT");
+    node->Add("set KVZ_FAULT_LOG=1");
     for (int run = 0; run < 50; ++run)
-      node->Add("C:\\KVZ-XFER.EXE " + drive + ":\\" + (drive == "C" ? "N\\" : "") +
+      node->Add("C:\\KVZFAULT.EXE " + drive + ":\\" + (drive == "C" ? "N\\" : "") +
                 " >> C:\\R\\OUT.TXT");
   }
   // Both read the log named on line 46 through C:, so the second one's C: holds it too.
@@ -483,6 +486,8 @@ TEST_F(DosBuild, TwoNodesOnOneBoardAlwaysLeaveACompleteList) {
   EXPECT_EQ(DosNames(board), kBoardFiles);
   std::string out = ReadFile(session_.Path("R/OUT.TXT")) + ReadFile(second.Path("R/OUT.TXT"));
   EXPECT_EQ(out.find("Runtime error"), std::string::npos) << out.substr(0, 200);
+  std::vector<std::string> calls = FaultCallNames(out);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "create"), 100);
   std::cout << "reader: " << looks << " looks, " << kept << " under XFERS.OLD\n";
 }
 

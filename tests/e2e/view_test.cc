@@ -60,6 +60,20 @@ TEST(View, PlainDropsColourCodesAndKeepsTheLineRules) {
   }
 }
 
+// A caller's file name or a sysop's text that looks like markup is text on the page: each
+// character HTML gives a meaning is written as its entity.
+TEST(View, TheWebPageWritesMarkupCharactersAsText) {
+  TempFolder folder;
+  WriteFile(folder.path() + "CASE.PCB", "<b>AT&T</b> &amp; <script>x</script>\r\n");
+  RunResult result = View({"--html", folder.path() + "CASE.PCB"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_NE(result.out.find("&lt;b&gt;AT&amp;T&lt;/b&gt; &amp;amp; &lt;script&gt;x&lt;/script&gt;"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.out.find("<b>"), std::string::npos);
+  EXPECT_EQ(result.out.find("<script>x"), std::string::npos);
+}
+
 TEST(View, WithoutATerminalTheViewIsPlain) {
   TempFolder folder;
   WriteFile(folder.path() + "LIST.PCB", "@X1Fa@USER@\r\n");
