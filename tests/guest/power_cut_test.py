@@ -295,18 +295,24 @@ class PowerCuts(unittest.TestCase):
     def test_the_next_run_puts_every_state_right(self):
         """One state of each kind, of each file system, gets a next run: it must end with
         exit code 0, the new list and no kept copy."""
-        repairs = []
+        repairs, checked = [], 0
         for disk, result in self.results.items():
             if disk.plant:
                 continue
             before, writes = result[5]
             kinds = {}
             for outcome in result[4].values():
-                kinds.setdefault(self.kind(outcome), outcome.state)
-            for kind, state in sorted(kinds.items()):
+                kinds.setdefault(self.kind(outcome), outcome)
+            for kind, outcome in sorted(kinds.items()):
                 image = os.path.join(self.work, "repair%d.img" % len(repairs))
                 with open(image, "wb") as f:
-                    f.write(state_image(before, writes, state))
+                    f.write(state_image(before, writes, outcome.state))
+                # Linux's exfat takes a torn entry set for a file: the checker must remove it
+                # before the next run, as the manual says.
+                if outcome.check.torn:
+                    subprocess.run(["fsck.exfat", "-y", image], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+                    checked += 1
                 repairs.append((disk, kind, image))
         script = ""
         for index, (disk, _, _) in enumerate(repairs):
@@ -331,7 +337,8 @@ class PowerCuts(unittest.TestCase):
                 self.assertNotIn("XFERS.OLD", [n.upper() for n in fs.names(image, FOLDER)])
                 # A torn entry set stays until the checker removes it; it holds no list.
                 torn += bool(check.torn)
-        print("%d of them kept a torn exFAT entry set for the checker to remove" % torn)
+        print("%d of them had a torn exFAT entry set, which fsck.exfat removed first; %d kept "
+              "one after the run" % (checked, torn))
 
 
 if __name__ == "__main__":
