@@ -191,32 +191,37 @@ int OpenForReading(const char* name, FileHandle* handle) {
   return 0;
 }
 
-int CreateExclusive(const char* name, FileHandle* handle) {
+namespace {
+
+// Creates `name` with `function` (3Ch truncates a file that is there, 5Bh fails on it): 0
+// or DOS's error.
+int Create(uint16_t function, const char* name, FileHandle* handle) {
   InterruptRegisters registers;
-  registers.ax = 0x5B00;
+  registers.ax = function;
   registers.dx = Near(name);
   int error = DosCall("create", registers);
-  if (error == kDosFileExists) return kNameTaken;
-  if (error != 0) return MapError(error, Side::kWriting);
+  if (error != 0) return error;
   *handle = registers.ax;
   Track(*handle, true, 0);
+  return 0;
+}
+
+}  // namespace
+
+int CreateExclusive(const char* name, FileHandle* handle) {
+  int error = Create(0x5B00, name, handle);
+  if (error == kDosFileExists) return kNameTaken;
+  if (error != 0) return MapError(error, Side::kWriting);
   if (temporary_registered && std::strcmp(name, temporary_name) == 0) temporary_handle = *handle;
   return 0;
 }
 
 // DOS has no file without a name: the list is written under a temporary name.
 int CreateUnnamed(const char* beside, FileHandle* handle) {
-  if (Planted("in-place")) {  // a fault planted for the power-cut tests: truncate and write
-    InterruptRegisters registers;
-    registers.ax = 0x3C00;
-    registers.dx = Near(beside);
-    int error = DosCall("create", registers);
-    if (error != 0) return MapError(error, Side::kWriting);
-    *handle = registers.ax;
-    Track(*handle, true, 0);
-    return 0;
-  }
-  return kUnnamedUnsupported;
+  // A fault planted for the power-cut tests: the list truncated and written where it lies.
+  if (!Planted("in-place")) return kUnnamedUnsupported;
+  int error = Create(0x3C00, beside, handle);
+  return error == 0 ? 0 : MapError(error, Side::kWriting);
 }
 
 int NameUnnamed(FileHandle, const char*) { return Planted("in-place") ? 0 : kAccessDenied; }
