@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "view/display_file.h"
+#include "display/display_file.h"
 
 namespace {
 

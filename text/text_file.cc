@@ -257,6 +257,28 @@ int TextFile::WriteLine(const String255& text) {
   return 0;
 }
 
+int TextFile::WriteBytes(const uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    if (position_ == buffer_size_) {
+      int error = Flush();
+      if (error != 0) return error;
+    }
+    size_t take = count < buffer_size_ - position_ ? count : buffer_size_ - position_;
+    std::memcpy(buffer_ + position_, bytes, take);
+    position_ += take;
+    bytes += take;
+    count -= take;
+  }
+  return 0;
+}
+
+void TextFile::Abandon() {
+  if (mode_ == Mode::kClosed) return;
+  host::CloseFile(handle_);
+  if (mode_ == Mode::kWriting && !unnamed_) host::RemoveTemporaryFile();
+  mode_ = Mode::kClosed;
+}
+
 int TextFile::Close() {
   Mode mode = mode_;
   mode_ = Mode::kClosed;

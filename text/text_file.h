@@ -42,6 +42,10 @@ class TextFile {
   int AtEnd(bool* at_end);
   /// Writes `text` and CR LF.
   int WriteLine(const String255& text);
+  /// Writes `count` bytes as they are, for a file that is no DOS text (a web page).
+  int WriteBytes(const uint8_t* bytes, size_t count);
+  /// Gives up a file being written: the target stays as it was, and nothing is left.
+  void Abandon();
   /// Finishes the file: for writing, stores what is pending and commits it under its name.
   int Close();
 

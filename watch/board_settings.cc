@@ -13,9 +13,10 @@ std::string Trimmed(std::string line) {
 }  // namespace
 
 bool KnownSetting(const std::string& name) {
-  if (name == "PCBDAT" || name == "KVZ_BASEDIR" || name == "KVZ_WATCH_QUIET_MS" ||
-      name == "NO_COLOR")
-    return true;
+  for (const char* known : {"PCBDAT", "KVZ_BASEDIR", "KVZ_WATCH_QUIET_MS", "NO_COLOR", "PAGE",
+                            "PAGE_TITLE", "BOARDNAME", "SYSOPNAME"}) {
+    if (name == known) return true;
+  }
   return name.size() == 11 && name.rfind("KVZ_DRIVE_", 0) == 0 && name[10] >= 'A' &&
          name[10] <= 'Z';
 }
@@ -34,7 +35,7 @@ bool ParseBoardSettings(const std::string& text, BoardSettings* settings, std::s
     if (equals == std::string::npos || !KnownSetting(name)) {
       *error = "line " + std::to_string(number) + ": \"" + line +
                "\" is not one of PCBDAT=, KVZ_BASEDIR=, KVZ_DRIVE_C= (any drive letter), "
-               "KVZ_WATCH_QUIET_MS= or NO_COLOR=";
+               "KVZ_WATCH_QUIET_MS=, NO_COLOR=, PAGE=, PAGE_TITLE=, BOARDNAME= or SYSOPNAME=";
       return false;
     }
     std::string value = Trimmed(line.substr(equals + 1));

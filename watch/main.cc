@@ -13,11 +13,14 @@
 namespace {
 
 const char kHelp[] =
-    "Usage: kvz-xfer-watch BaseDir\n"
-    "       kvz-xfer-watch --settings FILE\n"
+    "Usage: kvz-xfer-watch [--page PAGE] BaseDir\n"
+    "       kvz-xfer-watch --settings FILE [--page PAGE]\n"
     "Runs kvz-xfer BaseDir once, then again shortly after every change to the files it\n"
     "reads: the file PCBDAT names, the transfer log on its line 46, BaseDir's KVZ-XFER.CFG\n"
     "and kvz-xfer.pcb. It runs until SIGTERM or Ctrl-C, and exits 0.\n"
+    "--page PAGE (or PAGE=): after each build that succeeds, the list is also written to\n"
+    "the host file PAGE as a web page for the public, as kvz-xfer-view --html --public\n"
+    "writes it (BOARDNAME, SYSOPNAME and PAGE_TITLE fill it in), replaced in one step.\n"
     "\n"
     "Environment: PCBDAT, KVZ_DRIVE_C ... (as for kvz-xfer), NO_COLOR, and\n"
     "KVZ_WATCH_QUIET_MS, how long the files must be quiet before a build (200).\n"
@@ -68,6 +71,15 @@ int main(int argc, char** argv) {
   if (count == 1 && std::string(arguments[0]) == "--help") return Print(kHelp), 0;
   if (count == 1 && std::string(arguments[0]) == "--version")
     return Print("kvz-xfer-watch 2.0\n"), 0;
+  // "--page PAGE" may stand anywhere; it goes before PAGE= from the environment.
+  std::string page;
+  for (int i = 0; i + 1 < count; ++i) {
+    if (std::string(arguments[i]) != "--page") continue;
+    page = arguments[i + 1];
+    for (int k = i; k + 2 < count; ++k) arguments[k] = arguments[k + 2];
+    count -= 2;
+    break;
+  }
   std::string base_dir = count >= 1 ? arguments[0] : "";
   if (count == 2 && std::string(arguments[0]) == "--settings") {
     host::ScreenOpen();
@@ -91,7 +103,9 @@ int main(int argc, char** argv) {
         12);
     return 1;
   }
-  int exit_code = WatchBoard(base_dir);
+  if (const char* setting = host::LookUpEnvironment("PAGE"); page.empty() && setting != nullptr)
+    page = setting;
+  int exit_code = WatchBoard(base_dir, page);
   host::ScreenClose();
   return exit_code;
 }

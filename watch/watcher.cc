@@ -7,11 +7,16 @@
 #include <thread>
 #include <vector>
 
+#include "display/display_file.h"
+#include "display/page_settings.h"
+#include "display/render.h"
+#include "display/whole_file.h"
 #include "host/change_watch.h"
 #include "host/environment.h"
 #include "host/process.h"
 #include "host/screen.h"
 #include "host/stop_request.h"
+#include "text/io_stop.h"
 #include "watch/board_files.h"
 #include "watch/build_report.h"
 
@@ -26,6 +31,8 @@ constexpr long kLongestQuietMs = 3600 * 1000;
 // service manager restarts it and shows the failure.
 constexpr int kTries = 6;
 constexpr int kGaveUpExitCode = 1;
+// The page's title where the settings give neither PAGE_TITLE nor BOARDNAME.
+const char kPageTitle[] = "Newest transfers";
 
 std::chrono::milliseconds RetryDelay(int failures, long first_ms) {
   return std::chrono::milliseconds(first_ms << (failures - 1));
@@ -72,7 +79,8 @@ bool SameName(const std::string& a, const std::string& b) {
 
 class Watcher {
  public:
-  explicit Watcher(const std::string& base_dir) : base_dir_(base_dir), quiet_(QuietMs()) {}
+  Watcher(const std::string& base_dir, const std::string& page)
+      : base_dir_(base_dir), page_(page), quiet_(QuietMs()) {}
 
   int Run() {
     if (int error = host::OpenChangeWatch(); error != 0) {
@@ -87,6 +95,7 @@ class Watcher {
       return kGaveUpExitCode;
     }
     BoardDescription board = DescribeBoard(base_dir_);
+    if (!page_.empty()) board.line.insert(board.line.size() - 1, ", page " + page_);
     Say(LocalTimeNow() + " " + board.line);
     if (!board.problems.empty()) Say(board.problems, 12);
     Build("start");
@@ -241,8 +250,26 @@ class Watcher {
     build_failures_ = 0;
     long ms = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
+    // The page first: once the journal says the list is rebuilt, the page is too.
+    std::string page_failure = run.exit_code == 0 && !page_.empty() ? WritePage() : "";
     Say(DescribeBuild(LocalTimeNow(), what_changed, error, run, ms, host::StopRequested()),
         run.exit_code != 0 ? 12 : 7);
+    if (!page_failure.empty()) Say(page_failure, 12);
+  }
+
+  // The list as a web page for the public, replaced as the list is: a reader gets the old
+  // page or the new one, whole. A page that cannot be written stays as it was.
+  // Gives the line that says why it failed, or "".
+  std::string WritePage() {
+    std::string list;
+    int error = ReadWholeFile(base_dir_ + "xfers.pcb", &list);
+    if (error == 0) {
+      error = ReplaceWholeFile(
+          page_, RenderPublicHtml(ParseDisplayFile(list), PublicPageFromEnvironment(kPageTitle)));
+    }
+    if (error == 0) return "";
+    return "  the page " + page_ + " cannot be written: " + ErrorMeaning(error) +
+           "; the old page stays\n";
   }
 
   // A build that cannot be started is tried again with a growing delay, then given up.
@@ -261,6 +288,7 @@ class Watcher {
   }
 
   const std::string base_dir_;
+  const std::string page_;
   const long quiet_;
   std::vector<BoardFile> files_;
   std::map<std::string, int> watches_;
@@ -285,4 +313,6 @@ void Say(const std::string& text, int colour) {
   host::ScreenSetForeground(7);
 }
 
-int WatchBoard(const std::string& base_dir) { return Watcher(base_dir).Run(); }
+int WatchBoard(const std::string& base_dir, const std::string& page) {
+  return Watcher(base_dir, page).Run();
+}

@@ -6,5 +6,7 @@
 void Say(const std::string& text, int colour = 7);
 
 /// Watches the files a run of kvz-xfer reads for `base_dir` and runs kvz-xfer once at the
-/// start and again shortly after each change, until a stop is requested. Gives the exit code.
-int WatchBoard(const std::string& base_dir);
+/// start and again shortly after each change, until a stop is requested; after each build
+/// that succeeds, writes the list as a web page to `page`, unless it is empty. Gives the
+/// exit code.
+int WatchBoard(const std::string& base_dir, const std::string& page);

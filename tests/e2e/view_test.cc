@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -74,6 +75,93 @@ TEST(View, TheWebPageWritesMarkupCharactersAsText) {
   EXPECT_EQ(result.out.find("<script>x"), std::string::npos);
 }
 
+// The text a page's screen shows: its lines with the markup taken out.
+std::string ScreenText(const std::string& page) {
+  size_t start = page.find("<div class=\"screen\">\n"),
+         end = page.find("</div>\n<p class=\"made\">");
+  std::string text;
+  bool in_tag = false;
+  for (size_t i = start; start != std::string::npos && i < end; ++i) {
+    if (page[i] == '<') in_tag = true;
+    if (!in_tag) text += page[i];
+    if (page[i] == '>') in_tag = false;
+  }
+  return text.substr(1);  // the screen's own line end
+}
+
+// A visitor has no board to act on: the board's macros vanish, but for the information
+// the settings give, and the page says what it is and when it was made.
+TEST(View, ThePublicPageDropsTheBoardsMacrosAndFillsInTheSettings) {
+  struct Case {
+    const char* name;
+    std::string file;
+    Environment environment;
+    std::string text;   // the screen's text
+    std::string title;  // the page's <title>
+  } cases[] = {
+      {"actions vanish",
+       "@CLS@a@PAUSE@b@MORE@c@HANGUP@d@WAIT@e@BEEP@f@DELAY:20@g@POS:40@h@CLREOL@i@QOFF@j@PON@\r\n"
+       "x@HANGUP@\ty\r\n",
+       {},
+       "abcdefghij\nx       y\n",
+       "CASE.PCB"},
+      {"information from the settings",
+       "[@BOARDNAME@] [@SYSOPNAME:6@] [@BOARDNAME:3@] [@USER@] [@DATE@]\r\n",
+       {"BOARDNAME=Night Owl", "SYSOPNAME=Ann"},
+       "[Night Owl] [Ann   ] [Nig] [] []\n",
+       "Night Owl"},
+      {"none given", "[@BOARDNAME@][@SYSOPNAME@]\r\n", {}, "[][]\n", "CASE.PCB"},
+      {"the title of its own",
+       "@BOARDNAME@\r\n",
+       {"BOARDNAME=Owl", "PAGE_TITLE=Owl <files> & more"},
+       "Owl\n",
+       "Owl &lt;files&gt; &amp; more"},
+      {"settings are text, in UTF-8",
+       "@BOARDNAME@|@SYSOPNAME@\r\n",
+       {"BOARDNAME=<b>Caf\xc3\xa9</b>", "SYSOPNAME=A\x01\xff\xc3(\xed\xa0\x80Z"},
+       "&lt;b&gt;Café&lt;/"
+       "b&gt;|A\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd(\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbdZ\n",
+       "&lt;b&gt;Café&lt;/b&gt;"},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    WriteFile(folder.path() + "CASE.PCB", c.file);
+    RunResult result = View({"--html", "--public", folder.path() + "CASE.PCB"}, c.environment);
+    EXPECT_EQ(result.exit_code, 0) << c.name << ": " << result.err;
+    EXPECT_EQ(ScreenText(result.out), c.text) << c.name;
+    EXPECT_NE(result.out.find("<title>" + c.title + "</title>"), std::string::npos)
+        << c.name << ": " << result.out;
+    EXPECT_EQ(result.out.find("class=\"macro\""), std::string::npos) << c.name;
+  }
+}
+
+TEST(View, ThePublicPageNamesWhenItWasMadeAndFitsAPhone) {
+  TempFolder folder;
+  WriteFile(folder.path() + "LIST.PCB", "@X1Flist\r\n");
+  RunResult result = View({"--html", "--public", folder.path() + "LIST.PCB"});
+  EXPECT_EQ(result.exit_code, 0);
+  for (const char* wanted :
+       {"<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+        "style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'\">",
+        "<span style=\"color:#ffffff;background:#0000aa\">list</span>"}) {
+    EXPECT_NE(result.out.find(wanted), std::string::npos) << wanted << "\n" << result.out;
+  }
+  // The time it was made, in UTC, for people and for programs.
+  std::time_t now = std::time(nullptr);
+  char shown[32];
+  std::strftime(shown, sizeof shown, "%Y-%m-%d %H:%M", std::gmtime(&now));
+  size_t made = result.out.find("<p class=\"made\">Made <time datetime=\"");
+  ASSERT_NE(made, std::string::npos) << result.out;
+  std::string line = result.out.substr(made, result.out.find('\n', made) - made);
+  EXPECT_EQ(line.size(),
+            std::string("<p class=\"made\">Made <time datetime=\"2026-12-24T07:45:12Z\">"
+                        "2026-12-24 07:45 UTC</time></p>")
+                .size())
+      << line;
+  EXPECT_EQ(line.substr(line.find("Z\">") + 3, 16), shown) << line;
+}
+
 TEST(View, WithoutATerminalTheViewIsPlain) {
   TempFolder folder;
   WriteFile(folder.path() + "LIST.PCB", "@X1Fa@USER@\r\n");
@@ -86,12 +174,19 @@ TEST(View, AnswersHelpVersionAndWrongUsage) {
   EXPECT_EQ(version.out, "kvz-xfer-view 2.0\n");
   RunResult help = View({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out.rfind("Usage: kvz-xfer-view [--plain | --html] FILE\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: kvz-xfer-view [--plain | --html [--public]] FILE\n", 0), 0u);
   for (const std::vector<std::string>& wrong :
-       std::vector<std::vector<std::string>>{{}, {"--color", "x"}, {"a", "b", "c"}, {"--plain"}}) {
+       std::vector<std::vector<std::string>>{{},
+                                             {"--color", "x"},
+                                             {"a", "b", "c"},
+                                             {"--plain"},
+                                             {"--public", "x"},
+                                             {"--plain", "--public", "x"},
+                                             {"--html", "--public"}}) {
     RunResult result = View(wrong);
     EXPECT_EQ(result.exit_code, 2);
-    EXPECT_EQ(result.err, "Usage: kvz-xfer-view [--plain | --html] FILE (--help tells more)\n");
+    EXPECT_EQ(result.err,
+              "Usage: kvz-xfer-view [--plain | --html [--public]] FILE (--help tells more)\n");
   }
 }
 

@@ -6,11 +6,13 @@
 
 namespace e2e {
 
-WatchProcess::WatchProcess(const std::string& base_dir, Environment environment) {
-  environment.push_back("KVZ_WATCH_QUIET_MS=" + std::to_string(kQuietMs));
-  RunOptions options;
-  options.program = WatcherPath();
-  started_ = Start({base_dir}, environment, options);
+WatchProcess::WatchProcess(const std::string& base_dir, Environment environment,
+                           std::vector<std::string> options, int quiet_ms) {
+  environment.push_back("KVZ_WATCH_QUIET_MS=" + std::to_string(quiet_ms));
+  RunOptions run;
+  run.program = WatcherPath();
+  options.push_back(base_dir);
+  started_ = Start(options, environment, run);
 }
 
 WatchProcess::~WatchProcess() {

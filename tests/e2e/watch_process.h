@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/run_binary.h"
 
@@ -13,8 +14,10 @@ constexpr int kQuietMs = 100;
 /// A running kvz-xfer-watch whose screen the test reads as it comes.
 class WatchProcess {
  public:
-  /// Starts the watcher on `base_dir` with `environment` and a short quiet period.
-  WatchProcess(const std::string& base_dir, Environment environment);
+  /// Starts the watcher on `base_dir` with `environment`, the `options` before BaseDir and
+  /// a short quiet period (or `quiet_ms`).
+  WatchProcess(const std::string& base_dir, Environment environment,
+               std::vector<std::string> options = {}, int quiet_ms = kQuietMs);
   ~WatchProcess();
   WatchProcess(const WatchProcess&) = delete;
   WatchProcess& operator=(const WatchProcess&) = delete;

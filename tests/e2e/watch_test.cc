@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,6 +27,15 @@ using std::chrono::milliseconds;
 class Watch : public WatchProcess {
  public:
   explicit Watch(const Board& board) : WatchProcess(board.dir(), board.BoardEnvironment()) {}
+  /// With the page option `page` and the board's name in the environment.
+  Watch(const Board& board, const std::string& page, int quiet_ms = kQuietMs)
+      : WatchProcess(board.dir(), PageEnvironment(board), {"--page", page}, quiet_ms) {}
+
+  static Environment PageEnvironment(const Board& board) {
+    Environment environment = board.BoardEnvironment();
+    environment.push_back("BOARDNAME=Night Owl");
+    return environment;
+  }
 };
 
 void Append(const std::string& path, const std::string& bytes) {
@@ -136,6 +148,111 @@ INSTANTIATE_TEST_SUITE_P(
                   "fixed USER 4\r\n", 3, 3}),
     [](const testing::TestParamInfo<WatchCase>& info) { return std::string(info.param.name); });
 
+// The page as kvz-xfer-view makes it of `list`, and a page without its line that says when
+// it was made.
+std::string ViewedPage(const Board& board) {
+  RunOptions options;
+  options.program = ViewerPath();
+  return e2e::Run({"--html", "--public", board.Path("xfers.pcb")}, Watch::PageEnvironment(board),
+                  options)
+      .out;
+}
+std::string WithoutTime(const std::string& page) {
+  size_t made = page.find("<p class=\"made\">");
+  if (made == std::string::npos) return page;
+  return page.substr(0, made) + page.substr(page.find('\n', made) + 1);
+}
+
+// The page follows each build that succeeds, as the viewer renders the list for the
+// public, and a build that fails leaves it as it was.
+TEST(Watch, ThePageFollowsEachBuildThatSucceedsAndOnlyThose) {
+  Board board;
+  SetUpWatchedBoard(board);
+  board.SetTemplate("@X1F@BOARDNAME@ @HANGUP@%DIR% %USER%\r\n%DIR% %USER%@CLS@\r\n");
+  TempFolder site;
+  const std::string page = site.path() + "transfers.html";
+  Watch watch(board, page);
+  ASSERT_TRUE(watch.WaitForBuilds(1)) << watch.screen();
+  std::string first_line = watch.screen().substr(0, watch.screen().find('\n'));
+  EXPECT_EQ(first_line.substr(first_line.size() - page.size() - 7), ", page " + page);
+  EXPECT_EQ(WithoutTime(ReadFile(page)), WithoutTime(ViewedPage(board)));
+  EXPECT_NE(ReadFile(page).find(">Night Owl</span>"), std::string::npos) << ReadFile(page);
+  EXPECT_NE(board.List().find("@HANGUP@"), std::string::npos);  // the board's own, in the list
+  EXPECT_EQ(ReadFile(page).find("HANGUP"), std::string::npos);
+  EXPECT_EQ(ReadFile(page).find("CLS"), std::string::npos);
+
+  Append(board.Path("DOWNLOAD.TXT"), Entry("ANN"));
+  ASSERT_TRUE(watch.WaitForBuilds(2)) << watch.screen();
+  EXPECT_NE(ReadFile(page).find(">U ANN<"), std::string::npos) << ReadFile(page);
+  EXPECT_EQ(WithoutTime(ReadFile(page)), WithoutTime(ViewedPage(board)));
+
+  const std::string before = ReadFile(page);
+  std::filesystem::rename(board.Path("kvz-xfer.pcb"), board.Path("template.bak"));
+  ASSERT_TRUE(watch.WaitForBuilds(3)) << watch.screen();
+  EXPECT_NE(watch.screen().find("exit code 2"), std::string::npos) << watch.screen();
+  EXPECT_EQ(ReadFile(page), before);
+  EXPECT_EQ(ListFolder(site.path()), std::vector<std::string>{"transfers.html"});
+}
+
+// A page that cannot be written is said, and the list still follows the log.
+TEST(Watch, APageThatCannotBeWrittenIsSaidAndTheListStillFollows) {
+  Board board;
+  SetUpWatchedBoard(board);
+  const std::string page = board.Path("no-such-folder/transfers.html");
+  Watch watch(board, page);
+  ASSERT_TRUE(watch.WaitForBuilds(1)) << watch.screen();
+  Append(board.Path("DOWNLOAD.TXT"), Entry("ANN"));
+  ASSERT_TRUE(watch.WaitForBuilds(2)) << watch.screen();
+  RunResult end = watch.Stop();
+  EXPECT_EQ(board.List(), "D USER 5\r\nU ANN\r\n");
+  const std::string said = ": list rebuilt in ";
+  size_t second = end.err.find(said, end.err.find(said) + 1);
+  ASSERT_NE(second, std::string::npos) << end.err;
+  EXPECT_NE(end.err.find(
+                "\n  the page " + page + " cannot be written: path not found; the old page stays\n",
+                second),
+            std::string::npos)
+      << end.err;
+}
+
+// A web server reading the page while the watcher replaces it 200 times gets a whole page
+// every time: the old one or the new one, never a part or nothing.
+TEST(Watch, AReaderOfThePageNeverSeesItTornOrEmpty) {
+  Board board;
+  SetUpWatchedBoard(board);
+  TempFolder site;
+  const std::string page = site.path() + "transfers.html";
+  Watch watch(board, page, 0);
+  ASSERT_TRUE(watch.WaitForBuilds(1)) << watch.screen();
+  std::atomic<bool> done = false;
+  long reads = 0, bad = 0;
+  std::set<std::string> versions;
+  std::thread reader([&] {
+    while (!done) {
+      std::string bytes = ReadFile(page);
+      ++reads;
+      bool whole = bytes.rfind("<!DOCTYPE html>\n", 0) == 0 && bytes.size() > 8 &&
+                   bytes.compare(bytes.size() - 8, 8, "</html>\n") == 0;
+      if (!whole) ++bad;
+      if (whole) versions.insert(WithoutTime(bytes));
+    }
+  });
+  constexpr int kBuilds = 200;
+  for (int n = 1; n <= kBuilds; ++n) {
+    Append(board.Path("DOWNLOAD.TXT"), Entry("R" + std::to_string(n)));
+    if (!watch.WaitForBuilds(1 + n)) break;
+  }
+  done = true;
+  reader.join();
+  EXPECT_GE(watch.BuildsAfter(milliseconds(0)), 1 + kBuilds) << watch.screen();
+  EXPECT_EQ(bad, 0) << "of " << reads << " reads";
+  EXPECT_NE(ReadFile(page).find(">U R200<"), std::string::npos);
+  // The reader kept up with the builds: it saw most versions of the page.
+  EXPECT_GE(versions.size(), kBuilds / 2u);
+  std::cout << reads << " reads of the page during " << kBuilds << " builds: " << bad
+            << " torn or empty, " << versions.size() << " versions seen\n";
+}
+
 TEST(Watch, ALogFolderMadeAfterTheStartIsWaitedFor) {
   Board board;
   SetUpWatchedBoard(board);
@@ -212,7 +329,7 @@ TEST(Watch, AnswersHelpAndVersionAndWrongUsageAsTheCompilerDoes) {
   EXPECT_EQ(version.out, "kvz-xfer-watch 2.0\n");
   RunResult help = e2e::Run({"--help"}, {}, options);
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out.rfind("Usage: kvz-xfer-watch BaseDir\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: kvz-xfer-watch [--page PAGE] BaseDir\n", 0), 0u) << help.out;
   EXPECT_EQ(help.err, "");
   RunResult no_pcbdat = e2e::Run({"/base/"}, {}, options);
   EXPECT_EQ(no_pcbdat.exit_code, 10);

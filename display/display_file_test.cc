@@ -1,4 +1,4 @@
-#include "view/display_file.h"
+#include "display/display_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "view/cp437.h"
+#include "display/cp437.h"
 
 namespace {
 

@@ -1,0 +1,43 @@
+#include "display/whole_file.h"
+
+#include <memory>
+
+#include "host/error_numbers.h"
+#include "host/file_system.h"
+#include "text/bounded_string.h"
+#include "text/text_file.h"
+
+int ReadWholeFile(const std::string& name, std::string* bytes) {
+  char host_name[host::kMaxHostName];
+  int error = host::ResolveName(name.c_str(), host_name, sizeof host_name);
+  host::FileHandle handle;
+  if (error == 0) error = host::OpenForReading(host_name, &handle);
+  if (error != 0) return error;
+  host::FileKind kind;
+  uint64_t size;
+  error = host::Describe(handle, &kind, &size);
+  if (error == 0 && kind == host::FileKind::kDirectory) error = host::kAccessDenied;
+  auto block = std::make_unique<uint8_t[]>(host::kReadBlockSize);
+  for (size_t got = 1; error == 0 && got > 0;) {
+    error = host::ReadBytes(handle, block.get(), host::kReadBlockSize, &got);
+    bytes->append(reinterpret_cast<const char*>(block.get()), got);
+  }
+  host::CloseFile(handle);
+  return error;
+}
+
+int ReplaceWholeFile(const std::string& name, const std::string& bytes) {
+  // A TextFile names files with at most 255 bytes, as DOS programs do.
+  if (name.size() > 255 || name.find('\0') != std::string::npos) return host::kPathNotFound;
+  auto file = std::make_unique<OutputTextFile>();
+  String255 target;
+  target.Assign(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+  int error = file->OpenWrite(target);
+  if (error != 0) return error;
+  error = file->WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (error != 0) {
+    file->Abandon();
+    return error;
+  }
+  return file->Close();
+}
