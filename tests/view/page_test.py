@@ -101,17 +101,18 @@ class PageView(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.folder, ignore_errors=True)
 
-    def render(self, content):
+    def render(self, content, options=("--html",), size="800,200"):
         display = os.path.join(self.folder, "SHOWN.PCB")
         with open(display, "wb") as f:
             f.write(content)
         page = os.path.join(self.folder, "shown.html")
         with open(page, "wb") as f:
-            subprocess.run([VIEWER, "--html", display], check=True, stdout=f)
+            subprocess.run([VIEWER, *options, display], check=True, stdout=f)
         png, net_log = os.path.join(self.folder, "shown.png"), os.path.join(self.folder, "net.json")
-        screenshot(page, png, net_log)
+        screenshot(page, png, net_log, size)
         with open(page, "rb") as f:
             html = f.read().decode("utf-8")
+        self.png_bytes = os.path.getsize(png)
         return html, read_png(png)[2], net_log
 
     def test_cells_show_their_colours_and_the_page_asks_for_nothing(self):
@@ -141,6 +142,33 @@ class PageView(unittest.TestCase):
         # Characters are text, not pictures: the page can be searched and copied.
         self.assertIn("█" * 20, html)
         self.assertEqual(page_requests(net_log), set())
+
+    def test_the_public_page_shows_whole_lines_on_a_desktop_and_on_a_phone(self):
+        # One line of 80 columns: 40 blanks on blue, then 40 on red, with two of the board's
+        # macros between them that must take no room on the page.
+        line = b"@X1F" + b" " * 40 + b"@HANGUP@@CLS@@X4E" + b" " * 40 + b"\r\n"
+        blue, red, black = (0x00, 0x00, 0xaa), (0xaa, 0x00, 0x00), (0, 0, 0)
+        cells = {}
+        for name, width, height in (("desktop", 1280, 800), ("phone", 390, 844)):
+            html, pixels, net_log = self.render(line, ("--html", "--public"), f"{width},{height}")
+            self.assertEqual((len(pixels[0]), len(pixels)), (width, height), name)
+            self.assertNotIn("HANGUP", html)
+            row = next(y for y in range(height) if blue in pixels[y])
+            y = row + 2
+            left = pixels[y].index(blue)
+            middle = pixels[y].index(red)
+            right = max(x for x in range(width) if pixels[y][x] == red)
+            # Both halves are 40 columns, and the line ends inside the window.
+            self.assertLessEqual(abs((middle - left) - (right + 1 - middle)), 2, name)
+            self.assertLess(right, width - 1, name)
+            self.assertEqual(pixels[y][right + 2], black, name)
+            cells[name] = (middle - left) / 40
+            self.assertEqual(page_requests(net_log), set(), name)
+            print(f"{name} {width}x{height}: {self.png_bytes} bytes of PNG, 80 columns in "
+                  f"{right + 1 - left} pixels, cells {cells[name]:.2f} pixels wide",
+                  file=sys.stderr)
+        self.assertAlmostEqual(cells["desktop"], 9.6, delta=2.5)
+        self.assertLess(cells["phone"], cells["desktop"] * 0.6)
 
     def test_the_request_check_sees_a_page_that_asks(self):
         page = os.path.join(self.folder, "asks.html")
