@@ -7,7 +7,7 @@ const char* const kPageInformationMacros[2] = {"BOARDNAME", "SYSOPNAME"};
 namespace {
 
 std::string Setting(const char* name) {
-  const char* value = host::LookUpEnvironment(name);
+  const char* value = host::LookUpEnvironmentText(name);
   return value == nullptr ? "" : value;
 }
 

@@ -27,6 +27,13 @@ constexpr size_t kReadBlockSize = 256 * 1024;
 constexpr size_t kWriteBlockSize = 256 * 1024;
 constexpr size_t kBlockAlignment = 4096;  // a page: the kernel copies into it fastest
 #endif
+/// True where a DOS drive letter is a folder that KVZ_DRIVE_X names (POSIX hosts); on DOS
+/// and Windows the letters are the host's own drives.
+#if defined(KVZ_HOST_DOS) || defined(_WIN32)
+constexpr bool kDrivesNamedByEnvironment = false;
+#else
+constexpr bool kDrivesNamedByEnvironment = true;
+#endif
 /// The longest temporary name beside a host name.
 constexpr size_t kMaxTemporaryName = kMaxHostName + 32;
 

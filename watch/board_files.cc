@@ -52,7 +52,7 @@ std::string Shown(const std::string& what, const std::string& given, std::string
     *wrong += "  " + what + " is empty\n";
     return "(empty)";
   }
-  char drive = DriveOf(given);
+  char drive = host::kDrivesNamedByEnvironment ? DriveOf(given) : 0;
   if (drive != 0) {
     const char* folder = host::LookUpEnvironment((std::string("KVZ_DRIVE_") + drive).c_str());
     if (folder == nullptr || *folder == '\0') {

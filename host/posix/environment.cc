@@ -6,4 +6,6 @@ namespace host {
 
 const char* LookUpEnvironment(const char* name) { return getenv(name); }
 
+const char* LookUpEnvironmentText(const char* name) { return getenv(name); }
+
 }  // namespace host

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The worked example's board is one text in the manual, the manual page and the package:
-the settings and the drop-in that doc/setup-systemd.md shows are the installed example
-files, less their comments, and the manual page shows the same settings.
+the settings and the drop-ins that doc/setup-systemd.md shows are the installed example
+files, less their comments, the manual page shows the same settings, and the steps for the
+web page are the ones the container test runs.
 
 Usage: examples_test.py SOURCE_DIR
 """
@@ -22,7 +23,7 @@ def without_comments(text):
     return [line for line in text.splitlines() if line and not line.startswith("#")]
 
 
-def block_after(text, marker):
+def block_after(text, marker, indent="       "):
     """The indented block that follows the first line holding `marker`."""
     lines = text.splitlines()
     at = next(i for i, line in enumerate(lines) if marker in line)
@@ -32,7 +33,7 @@ def block_after(text, marker):
             if started:
                 break
             continue
-        if not line.startswith("       "):
+        if not line.startswith(indent):
             if started:
                 break
             continue
@@ -51,6 +52,19 @@ cases = {
     "setup-systemd.md board.conf": (block_after(section, "Besides its comments it holds (`systemctl edit"),
                           board_conf),
 }
+web = page_text[page_text.index("## The list on your web site"):]
+cases["setup-systemd.md page.conf"] = (block_after(web, "Besides its comments it holds:"),
+                                       without_comments(read("watch/systemd/page.conf")))
+cases["setup-systemd.md nginx block"] = (
+    [line.strip() for line in block_after(web, "For nginx, this", "    ")],
+    [line.strip() for line in without_comments(read("watch/systemd/nginx-location.conf"))])
+checks = read("watch/systemd/container_checks.sh")
+for step in ("install -d -o bbs -g bbs -m 755 /var/www/bbs", "printf 'PAGE=",
+             "/usr/share/doc/kvz-xfer/examples/page.conf"):
+    shown = next((line.strip() for line in web.splitlines() if step in line), None)
+    run = shown and shown.replace("/usr/share/doc/kvz-xfer/examples", "$examples")
+    cases["setup-systemd.md step " + step] = (run in checks.splitlines() and shown,
+                                             shown or "(no such step on the page)")
 page = subprocess.run(["man", "-l", "-P", "cat", os.path.join(root, "doc/kvz-xfer-watch.1")],
                       capture_output=True, text=True, env=dict(os.environ, MANWIDTH="100"))
 if page.returncode == 0:
@@ -65,7 +79,7 @@ for path in ("/usr/share/doc/kvz-xfer/examples/main.conf",
     if path not in section:
         failures.append("setup-systemd.md does not use " + path)
 cmake = read("CMakeLists.txt")
-if "watch/systemd/main.conf watch/systemd/board.conf" not in cmake:
+if "watch/systemd/main.conf watch/systemd/board.conf watch/systemd/page.conf\n    watch/systemd/nginx-location.conf" not in cmake:
     failures.append("the package does not install both example files")
 for failure in failures:
     print("FAIL " + failure)

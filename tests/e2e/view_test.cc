@@ -125,6 +125,8 @@ TEST(View, ThePublicPageDropsTheBoardsMacrosAndFillsInTheSettings) {
   };
   TempFolder folder;
   for (const Case& c : cases) {
+    // Windows holds its environment as wide text: no byte there is other than UTF-8.
+    if (TestingWindowsBuild() && std::string(c.name) == "settings are text, in UTF-8") continue;
     WriteFile(folder.path() + "CASE.PCB", c.file);
     RunResult result = View({"--html", "--public", folder.path() + "CASE.PCB"}, c.environment);
     EXPECT_EQ(result.exit_code, 0) << c.name << ": " << result.err;

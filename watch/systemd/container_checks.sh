@@ -74,6 +74,34 @@ systemctl stop $unit
 check "a stop ends it with result success" test "$(systemctl show -p Result --value $unit)" = success
 check "nothing is left beside the list" test "$(ls $board/PPE/KVZ | tr '\n' ' ')" = "KVZ-XFER.CFG kvz-xfer.pcb xfers.pcb "
 
+echo "== the list on the web site, as doc/setup-systemd.md says"
+page=/var/www/bbs/transfers.html
+install -d -o bbs -g bbs -m 755 /var/www/bbs
+printf 'PAGE=/var/www/bbs/transfers.html\nBOARDNAME=Night Owl BBS\n' >>/etc/kvz-xfer/main.conf
+install -D -m 644 $examples/page.conf /etc/systemd/system/kvz-xfer-watch@main.service.d/page.conf
+start=$(date '+%Y-%m-%d %H:%M:%S')
+systemctl daemon-reload
+systemctl restart kvz-xfer-watch@main
+check "the page is there at the start, whole, readable by all" within 3 grep -q '</html>' $page
+check "mode 644, owned by bbs" test "$(stat -c '%a %U' $page)" = "644 bbs"
+check "the first journal line names the page" within 1 journal_holds ", page /var/www/bbs/transfers.html" -u $unit --since "$start"
+check "the board's name is on the page" grep -q '>Night Owl BBS<' $page
+before=$(md5sum <$page)
+entry ONTHEPAGE | runuser -u bbs -- tee -a $board/PCB/MAIN/DOWNLOAD.TXT >/dev/null
+check "an append is on the page within 1.5 s" within 1.5 grep -q ONTHEPAGE $page
+check "the page changed" test "$(md5sum <$page)" != "$before"
+check "nothing is left beside the page" test "$(ls -A /var/www/bbs)" = transfers.html
+# nginx, with the example block in a server of its own.
+rm -f /etc/nginx/sites-enabled/default
+printf 'server {\n    listen 127.0.0.1:8086;\n    include %s/nginx-location.conf;\n}\n' $examples >/etc/nginx/sites-enabled/bbs
+systemctl restart nginx
+served=$(mktemp)
+curl -s -D "$served.headers" -o "$served" http://127.0.0.1:8086/transfers.html
+check "nginx serves the page byte for byte" cmp -s "$served" $page
+check "as text/html in UTF-8" grep -qi '^Content-Type: text/html; charset=utf-8' "$served.headers"
+check "with no-cache" grep -qi '^Cache-Control: no-cache' "$served.headers"
+systemctl stop $unit
+
 echo "== the sandbox: a BaseDir outside ReadWritePaths"
 sed 's|^KVZ_BASEDIR=.*|KVZ_BASEDIR=/srv/bbs/other/|' /etc/kvz-xfer/main.conf >/etc/kvz-xfer/other.conf
 install -D -m 644 $examples/board.conf /etc/systemd/system/kvz-xfer-watch@other.service.d/board.conf

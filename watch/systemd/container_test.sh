@@ -2,7 +2,7 @@
 # The watcher as a service under a real systemd: boots a minimal Debian (debootstrap, kept in
 # KVZ_CONTAINER_CACHE between runs) with systemd-nspawn, installs the .deb, follows the
 # worked example of doc/setup-systemd.md with the installed example files as a system unit and as a user
-# unit of a lingering user, and runs the checks of container_checks.sh inside. A oneshot
+# unit of a lingering user, with the list's web page served by nginx, and runs the checks of container_checks.sh inside. A oneshot
 # unit runs them and powers the container off.
 # Usage: container_test.sh KVZ-XFER.DEB
 set -euo pipefail
@@ -11,10 +11,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 cache=${KVZ_CONTAINER_CACHE:-/var/tmp/kvz-xfer-container}
 started=$(date +%s)
 
-if [ ! -x "$cache/bookworm/bin/systemctl" ]; then
+if [ ! -x "$cache/bookworm/bin/systemctl" ] || [ ! -x "$cache/bookworm/usr/sbin/nginx" ]; then
   mkdir -p "$cache"
   rm -rf "$cache/bookworm.new"
-  debootstrap --variant=minbase --include=systemd,systemd-sysv,dbus,dbus-user-session \
+  rm -rf "$cache/bookworm"
+  debootstrap --variant=minbase --include=systemd,systemd-sysv,dbus,dbus-user-session,nginx-light,curl \
     bookworm "$cache/bookworm.new" http://deb.debian.org/debian >"$cache/debootstrap.log" 2>&1 ||
     { tail -n 20 "$cache/debootstrap.log"; exit 1; }
   mv "$cache/bookworm.new" "$cache/bookworm"
