@@ -2,7 +2,10 @@
 """The watcher under strace's fault injection: each of its own system calls fails once, at
 its first and at its second call, with an error the host really gives. Every fault must end
 either in a rebuilt list (an entry appended after the start reaches the list) or in a clear
-message and a non-zero exit: never in a watcher that runs on with a stale list.
+message and a non-zero exit: never in a watcher that runs on with a stale list. The watcher
+keeps a web page too: where the list was rebuilt, the page must be whole, with nothing of
+ours left beside it, and show the entry, or the watcher must say that it cannot be
+written.
 
 Usage: fault_sweep_test.py KVZ-XFER-WATCH
 """
@@ -34,6 +37,12 @@ FAULTS = {
     "rt_sigaction": "EINVAL",
     "ioctl": "EIO",
     "lseek": "EIO",
+    "getdents64": "EIO",
+    "statfs": "EIO",
+    "fdatasync": "EIO",
+    "fsync": "EIO",
+    "linkat": "ENOSPC",
+    "rename": "EACCES",
 }
 SETTLE_S = 0.6
 LIMIT_S = 5.0
@@ -52,12 +61,28 @@ def make_board(folder):
     write(os.path.join(folder, "kvz-xfer.pcb"), "%USER%\r\n%USER%\r\n")
 
 
-def list_has(folder, text):
+def list_has(folder, text, name="xfers.pcb"):
     try:
-        with open(os.path.join(folder, "xfers.pcb"), newline="") as f:
+        with open(os.path.join(folder, name), newline="") as f:
             return text in f.read()
     except OSError:
         return False
+
+
+def page_fault(site, message):
+    """What is wrong with the page after a rebuilt list, or None."""
+    if sorted(os.listdir(site)) not in ([], ["transfers.html"]):
+        return "left beside the page: %s" % sorted(os.listdir(site))
+    try:
+        with open(os.path.join(site, "transfers.html"), "rb") as f:
+            page = f.read()
+    except OSError:
+        page = None
+    if page is not None and not (page.startswith(b"<!DOCTYPE html>\n") and page.endswith(b"</html>\n")):
+        return "the page is torn"
+    if (page is None or b"APPENDED" not in page) and " cannot be written: " not in message:
+        return "the page went stale without a word"
+    return None
 
 
 def tracee_of(strace):
@@ -79,13 +104,16 @@ def tracee_of(strace):
 
 def sweep_one(call, error, when):
     folder = tempfile.mkdtemp(prefix="kvz-sweep-")
+    site = os.path.join(folder, "site")
     try:
         make_board(folder)
+        os.mkdir(site)
         env = dict(os.environ, PCBDAT=os.path.join(folder, "PCBOARD.DAT"), KVZ_WATCH_QUIET_MS="50",
                    NO_COLOR="1")
         strace = subprocess.Popen(
             ["strace", "-qq", "-o", "/dev/null",
-             "-e", "inject=%s:error=%s:when=%d" % (call, error, when), WATCHER, folder + "/"],
+             "-e", "inject=%s:error=%s:when=%d" % (call, error, when), WATCHER,
+             "--page", os.path.join(site, "transfers.html"), folder + "/"],
             env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         watcher = tracee_of(strace)
         time.sleep(SETTLE_S)
@@ -95,6 +123,11 @@ def sweep_one(call, error, when):
         while time.time() < deadline and strace.poll() is None and not list_has(folder, "APPENDED"):
             time.sleep(0.05)
         rebuilt = list_has(folder, "APPENDED")
+        # The page follows its build; a build the watcher tries again writes it later.
+        deadline = time.time() + 2
+        while rebuilt and time.time() < deadline and strace.poll() is None and not list_has(
+                site, "APPENDED", "transfers.html"):
+            time.sleep(0.05)
         if strace.poll() is None and watcher is not None:
             try:
                 os.kill(watcher, signal.SIGTERM)
@@ -111,9 +144,11 @@ def sweep_one(call, error, when):
             strace.wait()
             return "%s:%s:when=%d: the watcher did not stop" % (call, error, when)
         message = err.decode(errors="replace").strip()
+        if rebuilt and strace.returncode != 0:
+            return "%s:%s:when=%d: rebuilt, but exit %d" % (call, error, when, strace.returncode)
         if rebuilt:
-            return None if strace.returncode == 0 else "%s:%s:when=%d: rebuilt, but exit %d" % (
-                call, error, when, strace.returncode)
+            fault = page_fault(site, message)
+            return fault and "%s:%s:when=%d: %s: %s" % (call, error, when, fault, message[-300:])
         if strace.returncode != 0 and message:
             return None
         return "%s:%s:when=%d: the list went stale (exit %d): %s" % (
