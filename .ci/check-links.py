@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Every relative link in README.md and doc/*.md points to a file that exists, and a link to
-a heading (FILE#anchor) to a heading that exists there, named as GitHub names them."""
+a heading (FILE#anchor) to a heading that exists there, named as GitHub names them. Every
+page begins with its title ("# " and text; README.md's is "# kvz-xfer"), which a C++
+formatter run over a page would have mangled."""
 import glob
 import os
 import re
@@ -33,6 +35,9 @@ pages = ["README.md"] + sorted(glob.glob("doc/*.md"))
 links = 0
 for page in pages:
     text = open(page, encoding="utf-8").read()
+    title = text.split("\n", 1)[0]
+    if not re.fullmatch(r"# \S.*", title) or (page == "README.md" and title != "# kvz-xfer"):
+        failures.append("%s: the first line is %r, not the page's title" % (page, title))
     text = re.sub(r"`[^`\n]*`", "", text)  # code spans hold no links
     for target in LINK.findall(text):
         if re.match(r"[a-z]+:", target):
@@ -46,5 +51,5 @@ for page in pages:
             failures.append("%s: %s: no such heading" % (page, target))
 for failure in failures:
     print(failure)
-print("%d links in %d pages: %d broken" % (links, len(pages), len(failures)))
+print("%d links and %d titles in %d pages: %d wrong" % (links, len(pages), len(pages), len(failures)))
 sys.exit(1 if failures else 0)

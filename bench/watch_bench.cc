@@ -1,7 +1,7 @@
 // Measures kvz-xfer-watch on a typical board in a temporary folder: the time from the close
-// of an append to the new list in place (median and 95th percentile over 100 appends, also
-// less the quiet period), the CPU ticks it uses while idle, and its peak resident memory
-// after the first build and after 10,000 builds.
+// of an append to the new list in place and to the new web page in place (median and 95th
+// percentile over 100 appends, also less the quiet period), the CPU ticks it uses while
+// idle, and its peak resident memory after the first build and after 10,000 builds.
 //
 //   watch_bench KVZ-XFER-WATCH [--appends 100] [--idle-seconds 60] [--builds 10000]
 #include <signal.h>
@@ -42,12 +42,13 @@ std::string Entry(const std::string& user) {
 }
 std::string User(long n) { return "USER " + std::to_string(n); }
 
-// Waits until the list shows `user`; the list is replaced by a rename, so it is whole.
-void WaitForList(const std::string& user) {
-  while (Read("xfers.pcb").find(user + " ") == std::string::npos) {
+// Waits until the file `name` shows `user`; it is replaced by a rename, so it is whole.
+void WaitFor(const std::string& name, const std::string& user) {
+  while (Read(name).find(user + " ") == std::string::npos) {
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
 }
+void WaitForList(const std::string& user) { WaitFor("xfers.pcb", user); }
 
 // A field of /proc/PID/status, in kB.
 long StatusKib(pid_t pid, const std::string& field) {
@@ -70,12 +71,13 @@ long CpuTicks(pid_t pid) {
   return ticks;
 }
 
-pid_t StartWatcher(const std::string& watcher, long quiet_ms) {
+pid_t StartWatcher(const std::string& watcher, long quiet_ms, const std::string& page = "") {
   pid_t pid = fork();
   if (pid == 0) {
     freopen("/dev/null", "w", stderr);
     setenv("PCBDAT", (folder + "PCBOARD.DAT").c_str(), 1);
     setenv("KVZ_WATCH_QUIET_MS", std::to_string(quiet_ms).c_str(), 1);
+    if (!page.empty()) setenv("PAGE", page.c_str(), 1);
     execl(watcher.c_str(), watcher.c_str(), folder.c_str(), nullptr);
     _exit(127);
   }
@@ -125,23 +127,27 @@ int main(int argc, char** argv) {
   for (int row = 0; row < 10; ++row) rows += "%DIR% %USER% %DATE% %TIME% %FILE%\r\n";
   Write("kvz-xfer.pcb", rows + "@X07\r\n");
 
-  // Latency, with the default quiet period.
-  pid_t pid = StartWatcher(watcher, kQuietMs);
-  WaitForList("OLD 1000");
-  std::vector<double> latency_ms;
+  // Latency, with the default quiet period, to the list and to the page it is shown on.
+  pid_t pid = StartWatcher(watcher, kQuietMs, folder + "transfers.html");
+  WaitFor("transfers.html", "OLD 1000");
+  std::vector<double> list_ms, page_ms;
   for (long n = 1; n <= appends; ++n) {
     Write("DOWNLOAD.TXT", Entry(User(n)), true);  // closed when this returns
     auto closed = Clock::now();
     WaitForList(User(n));
-    latency_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - closed).count());
+    list_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - closed).count());
+    WaitFor("transfers.html", User(n));
+    page_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - closed).count());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   std::fflush(stdout);
-  double median = Percentile(latency_ms, 0.5), p95 = Percentile(latency_ms, 0.95);
-  std::printf(
-      "append to list in place, %ld appends: median %.1f ms, p95 %.1f ms; "
-      "less the %ld ms quiet period: median %.1f ms, p95 %.1f ms\n",
-      appends, median, p95, kQuietMs, median - kQuietMs, p95 - kQuietMs);
+  for (auto [what, latency_ms] : {std::pair{"list", &list_ms}, std::pair{"page", &page_ms}}) {
+    double median = Percentile(*latency_ms, 0.5), p95 = Percentile(*latency_ms, 0.95);
+    std::printf(
+        "append to %s in place, %ld appends: median %.1f ms, p95 %.1f ms; "
+        "less the %ld ms quiet period: median %.1f ms, p95 %.1f ms\n",
+        what, appends, median, p95, kQuietMs, median - kQuietMs, p95 - kQuietMs);
+  }
 
   // Idle.
   long before = CpuTicks(pid);
@@ -152,7 +158,7 @@ int main(int argc, char** argv) {
 
   // Memory over many builds, with no quiet period so that each append is one build.
   std::filesystem::remove(folder + "xfers.pcb");
-  pid = StartWatcher(watcher, 0);
+  pid = StartWatcher(watcher, 0, folder + "transfers.html");
   WaitForList(User(appends));
   long first = StatusKib(pid, "VmHWM");
   for (long n = 1; n <= builds; ++n) {
