@@ -1,7 +1,8 @@
 // Measures kvz-xfer-watch on a typical board in a temporary folder: the time from the close
 // of an append to the new list in place and to the new web page in place (median and 95th
 // percentile over 100 appends, also less the quiet period), the CPU ticks it uses while
-// idle, and its peak resident memory after the first build and after 10,000 builds.
+// idle, and its peak resident memory after the first build and after 10,000 builds (each
+// with its page).
 //
 //   watch_bench KVZ-XFER-WATCH [--appends 100] [--idle-seconds 60] [--builds 10000]
 #include <signal.h>
@@ -158,12 +159,14 @@ int main(int argc, char** argv) {
 
   // Memory over many builds, with no quiet period so that each append is one build.
   std::filesystem::remove(folder + "xfers.pcb");
+  std::filesystem::remove(folder + "transfers.html");
   pid = StartWatcher(watcher, 0, folder + "transfers.html");
-  WaitForList(User(appends));
+  // The page is written after the list: once it shows the entry, the build is done.
+  WaitFor("transfers.html", User(appends));
   long first = StatusKib(pid, "VmHWM");
   for (long n = 1; n <= builds; ++n) {
     Write("DOWNLOAD.TXT", Entry(User(appends + n)), true);
-    WaitForList(User(appends + n));
+    WaitFor("transfers.html", User(appends + n));
   }
   std::printf("peak resident memory: %ld KiB after the first build, %ld KiB after %ld more\n",
               first, StatusKib(pid, "VmHWM"), builds);

@@ -22,6 +22,12 @@ TEST(BoardSettings, BackslashesAndQuotesAreTakenLiterally) {
        "'C:\\A B\\'"},
       {"KVZ_BASEDIR=", {{"KVZ_BASEDIR", ""}}, ""},
       {"NO_COLOR=1\nKVZ_WATCH_QUIET_MS=50", {{"NO_COLOR", "1"}, {"KVZ_WATCH_QUIET_MS", "50"}}, ""},
+      {"PAGE=/var/www/bbs/transfers.html\nBOARDNAME=Night Owl BBS\nSYSOPNAME=Ann\nPAGE_TITLE=#1",
+       {{"PAGE", "/var/www/bbs/transfers.html"},
+        {"BOARDNAME", "Night Owl BBS"},
+        {"SYSOPNAME", "Ann"},
+        {"PAGE_TITLE", "#1"}},
+       ""},
   };
   for (const Case& c : cases) {
     BoardSettings settings;
