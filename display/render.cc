@@ -11,6 +11,11 @@ const char* const kVgaColours[16] = {
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
 
+// The entity a page writes for a character that HTML gives a meaning, or nullptr.
+const char* Entity(char c) {
+  return c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : nullptr;
+}
+
 // Appends the text's characters in UTF-8, tabs as blanks to the next stop; with `html`,
 // the characters HTML gives a meaning are written as entities.
 void AppendText(std::string& out, const std::string& bytes, int& column, bool html) {
@@ -22,14 +27,8 @@ void AppendText(std::string& out, const std::string& bytes, int& column, bool ht
       continue;
     }
     ++column;
-    if (html && c == '<')
-      out += "&lt;";
-    else if (html && c == '>')
-      out += "&gt;";
-    else if (html && c == '&')
-      out += "&amp;";
-    else
-      out += Cp437ToUtf8(byte);
+    const char* entity = html ? Entity(c) : nullptr;
+    out += entity != nullptr ? entity : Cp437ToUtf8(byte);
   }
 }
 
@@ -117,9 +116,8 @@ void AppendUtf8(std::string& out, const std::string& text, int& column) {
     if (!valid || lead < 32 || lead == 127) {
       out += "\xEF\xBF\xBD";
       i += valid ? length : 1;
-    } else if (lead == '<' || lead == '>' || lead == '&') {
-      int ignored = 0;
-      AppendText(out, text.substr(i, 1), ignored, true);
+    } else if (const char* entity = Entity(text[i]); entity != nullptr) {
+      out += entity;
       ++i;
     } else {
       out.append(text, i, length);
