@@ -2,9 +2,10 @@
 
 #include "host/environment.h"
 
-const char* const kPageInformationMacros[2] = {"BOARDNAME", "SYSOPNAME"};
-
 namespace {
+
+// The information macros a page for the public fills in, each from the variable of its name.
+const char* const kPageInformationMacros[] = {"BOARDNAME", "SYSOPNAME"};
 
 std::string Setting(const char* name) {
   const char* value = host::LookUpEnvironmentText(name);

@@ -126,21 +126,15 @@ void AppendUtf8(std::string& out, const std::string& text, int& column) {
   }
 }
 
-std::string PageStart(const std::string& title, bool title_in_utf8) {
-  std::string out =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-      "style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'\">\n<title>";
-  int ignored = 0;
-  if (title_in_utf8) {
-    AppendUtf8(out, title, ignored);
-  } else {
-    AppendText(out, title, ignored, true);
-  }
+// The page up to its screen, with `title_html` (written as HTML already) as its title.
+std::string PageStart(const std::string& title_html) {
   // 80 columns of a monospace font are 48.2 em: on a screen narrower than 80 columns of
   // 16 px the font shrinks, so that a phone shows whole lines as a caller's screen would.
-  return out +
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+         "style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'\">\n<title>" +
+         title_html +
          "</title>\n<style>\n"
          "body { margin: 0; background: #000000; }\n"
          ".screen { display: inline-block; width: 80ch; overflow: hidden; padding: 8px; "
@@ -223,7 +217,10 @@ std::string MadeAt(std::time_t made_at) {
 }  // namespace
 
 std::string RenderHtml(const std::vector<DisplayLine>& lines, const std::string& title) {
-  std::string out = PageStart(title, false);
+  std::string title_html;
+  int ignored = 0;
+  AppendText(title_html, title, ignored, true);
+  std::string out = PageStart(title_html);
   AppendScreen(out, lines, [&out](const Piece& macro, uint8_t attribute, int& column) {
     AppendSpan(out, attribute, true);
     AppendText(out, macro.bytes, column, true);
@@ -233,7 +230,10 @@ std::string RenderHtml(const std::vector<DisplayLine>& lines, const std::string&
 }
 
 std::string RenderPublicHtml(const std::vector<DisplayLine>& lines, const PublicPage& page) {
-  std::string out = PageStart(page.title, true);
+  std::string title_html;
+  int ignored = 0;
+  AppendUtf8(title_html, page.title, ignored);
+  std::string out = PageStart(title_html);
   AppendScreen(out, lines, [&](const Piece& macro, uint8_t attribute, int& column) {
     auto value = page.information.find(MacroName(macro.bytes));
     if (value == page.information.end()) return;

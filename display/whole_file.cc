@@ -17,6 +17,7 @@ int ReadWholeFile(const std::string& name, std::string* bytes) {
   uint64_t size;
   error = host::Describe(handle, &kind, &size);
   if (error == 0 && kind == host::FileKind::kDirectory) error = host::kAccessDenied;
+  if (error == 0 && kind == host::FileKind::kRegular) bytes->reserve(size);
   auto block = std::make_unique<uint8_t[]>(host::kReadBlockSize);
   for (size_t got = 1; error == 0 && got > 0;) {
     error = host::ReadBytes(handle, block.get(), host::kReadBlockSize, &got);
@@ -27,8 +28,7 @@ int ReadWholeFile(const std::string& name, std::string* bytes) {
 }
 
 int ReplaceWholeFile(const std::string& name, const std::string& bytes) {
-  // A TextFile names files with at most 255 bytes, as DOS programs do.
-  if (name.size() > 255 || name.find('\0') != std::string::npos) return host::kPathNotFound;
+  // A name that does not fit, or holds a NUL, is marked so, and OpenWrite refuses it.
   auto file = std::make_unique<OutputTextFile>();
   String255 target;
   target.Assign(reinterpret_cast<const uint8_t*>(name.data()), name.size());

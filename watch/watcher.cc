@@ -258,8 +258,8 @@ class Watcher {
   }
 
   // The list as a web page for the public, replaced as the list is: a reader gets the old
-  // page or the new one, whole. A page that cannot be written stays as it was.
-  // Gives the line that says why it failed, or "".
+  // page or the new one, whole. A page that cannot be written stays as it was; gives the
+  // line that says why, or "".
   std::string WritePage() {
     std::string list;
     int error = ReadWholeFile(base_dir_ + "xfers.pcb", &list);
