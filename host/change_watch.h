@@ -22,6 +22,15 @@ constexpr int kWatchLimitReached = -3;
 /// fs.inotify.max_user_instances).
 constexpr int kNoticeLimitReached = -4;
 
+/// True where the change notice can miss a change without saying so: Windows, whose notices
+/// are not kept on network shares (and under Wine an append went unreported now and then).
+/// There the watcher also compares the files' sizes and times from time to time.
+#ifdef _WIN32
+constexpr bool kNoticesCanMissChanges = true;
+#else
+constexpr bool kNoticesCanMissChanges = false;
+#endif
+
 /// Opens the change notice; 0 or the program's error number.
 int OpenChangeWatch();
 /// Starts watching `folder` for names created, written, renamed and deleted in it.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <thread>
@@ -25,6 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr long kDefaultQuietMs = 200;
+// Where notices can miss a change, how often the files' sizes and times are compared.
+constexpr auto kRecheck = std::chrono::seconds(2);
 constexpr long kLongestQuietMs = 3600 * 1000;
 // A watch or a build that fails is tried again after 1, 2, 4 ... 32 s (a build after a
 // quarter of that); after that many tries the watcher gives up and exits, so that the
@@ -103,6 +106,7 @@ class Watcher {
       WaitAndNote();
       if (host::StopRequested()) break;
       Clock::time_point now = Clock::now();
+      if (host::kNoticesCanMissChanges && now >= recheck_at_) Recheck();
       if (watch_failures_ > 0 && now >= watch_retry_at_) {
         Build("a retry of the watch");  // builds anyway: changes meanwhile went unseen
       } else if (build_failures_ > 0 && now >= build_retry_at_) {
@@ -182,6 +186,7 @@ class Watcher {
     if (!pending_.empty()) deadlines.push_back(quiet_from_);
     if (watch_failures_ > 0) deadlines.push_back(watch_retry_at_);
     if (build_failures_ > 0) deadlines.push_back(build_retry_at_);
+    if (host::kNoticesCanMissChanges) deadlines.push_back(recheck_at_);
     int timeout = -1;
     for (Clock::time_point deadline : deadlines) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -239,9 +244,40 @@ class Watcher {
     return text + " changed";
   }
 
+  // Each board file's size and time of last write, by its label ("" when it cannot be read).
+  std::map<std::string, std::string> Looks() const {
+    std::map<std::string, std::string> looks;
+    for (const BoardFile& file : files_) {
+      std::error_code size_error, time_error;
+      std::filesystem::path path = std::filesystem::path(file.folder) / file.name;
+      auto size = std::filesystem::file_size(path, size_error);
+      auto time = std::filesystem::last_write_time(path, time_error);
+      looks[file.label] =
+          size_error || time_error
+              ? ""
+              : std::to_string(size) + " " + std::to_string(time.time_since_epoch().count());
+    }
+    return looks;
+  }
+
+  // A file that changed since the last build began, with no notice of it, is taken as changed.
+  void Recheck() {
+    recheck_at_ = Clock::now() + kRecheck;
+    if (!pending_.empty()) return;  // a build is coming anyway
+    std::map<std::string, std::string> now = Looks();
+    for (const auto& [label, look] : now) {
+      auto then = built_from_.find(label);
+      if (then == built_from_.end() || then->second != look) Touch(label);
+    }
+  }
+
   void Build(const std::string& what_changed) {
     Plan();  // line 46 is read anew, as the run will read it
     pending_.clear();
+    if (host::kNoticesCanMissChanges) {
+      built_from_ = Looks();
+      recheck_at_ = Clock::now() + kRecheck;
+    }
     auto started = Clock::now();
     host::ChildResult run;
     int error =
@@ -303,6 +339,8 @@ class Watcher {
   std::string retry_what_;
   int wait_failures_ = 0;
   bool gave_up_ = false;
+  std::map<std::string, std::string> built_from_;  // Looks() as the last build began
+  Clock::time_point recheck_at_;
 };
 
 }  // namespace
