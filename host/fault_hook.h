@@ -3,7 +3,8 @@
 // Test builds only (KVZ_FAULT_INJECTION): KVZ_FAULT_AT=N makes the Nth host file call fail,
 // KVZ_FAULT_ERRNO sets the host error it fails with, and KVZ_FAULT_LOG=1 lists every call
 // on standard error as "fault-call N name" (on DOS, whose standard error a batch file cannot
-// redirect, on standard output; there KVZ_FAULT_BREAK=1 types a Ctrl-C at the Nth call instead).
+// redirect, on standard output; there KVZ_FAULT_BREAK=1 types a Ctrl-C at the Nth call instead,
+// and KVZ_FAULT_CALL=NAME fails every call of that name, as a host that answers it otherwise).
 // KVZ_FAULT_PLANT names faults planted on purpose, for the tests that must catch them.
 // In other builds the hook is compiled out.
 namespace host {

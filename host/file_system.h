@@ -78,9 +78,13 @@ void RemoveFile(const char* name);
 /// How old a temporary file of ours must be, by its time stamp, before a run deletes it as
 /// left over: a run takes well under a second, so no live run's file is ever that old.
 constexpr long kLeftTemporaryMinutes = 60;
-/// Deletes the temporary files of ours beside `target` that are kLeftTemporaryMinutes old or
-/// older: a power cut, a reset or a kill left them. Failures are ignored.
-void RemoveLeftTemporaryFiles(const char* target);
+/// Settles what a stopped run left beside `target`, before this run writes anything, so that
+/// nothing it deletes can take clusters this run has just been given: a kept copy of the list
+/// goes back where the board looks, or is deleted beside a list; temporary files of ours
+/// kLeftTemporaryMinutes old or older are deleted. Where the drive's FAT shows that one of
+/// them may not own its clusters alone, nothing is deleted and kLeftFileUntrusted comes back.
+/// `scratch` of `size` bytes is free for the look. Failures to delete are ignored.
+int SettleLeftFiles(const char* target, uint8_t* scratch, size_t size);
 
 /// Remembers a file to delete if the run ends before it is committed (one at a time).
 void RegisterTemporaryFile(const char* name);

@@ -47,6 +47,8 @@ const char* ErrorMeaning(int number) {
       return "the disk is full or could not be written";
     case host::kInvalidNumber:
       return "not a valid number";
+    case host::kLeftFileUntrusted:
+      return "a file a power cut left may share the disk's clusters: run CHKDSK /F";
     default:
       return "input or output failed";
   }

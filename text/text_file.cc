@@ -96,7 +96,9 @@ int TextFile::OpenWrite(const String255& name) {
   name_ = name;
   int error = ToHostName(name, target_name_);
   if (error != 0) return error;
-  host::RemoveLeftTemporaryFiles(target_name_);
+  // The write block holds nothing yet: the look at the drive may use it.
+  error = host::SettleLeftFiles(target_name_, buffer_, buffer_size_);
+  if (error != 0) return error;
   // A file without a name leaves nothing behind, whatever kills the run before the end.
   error = host::CreateUnnamed(target_name_, &handle_);
   unnamed_ = error == 0;

@@ -49,12 +49,24 @@ const Settings& HookSettings() {
   return settings;
 }
 
+bool SameName(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
 }  // namespace
 
 bool FaultHere(const char* call) {
   ++calls;
   const Settings& settings = HookSettings();
   if (settings.log) Log(call);
+  // KVZ_FAULT_CALL=NAME: every call of that name fails, as a host that answers it otherwise
+  // would have it.
+  const char* every = LookUpEnvironment("KVZ_FAULT_CALL");
+  if (every != nullptr && SameName(every, call)) return true;
   if (settings.fail_at != calls) return false;
   if (!settings.type_ctrl_c) return true;
   TypeCtrlC();  // the next look for a break finds it

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/dos/break_check.h"
+#include "host/dos/cluster_check.h"
 #include "host/dos/dos_call.h"
 #include "host/error_numbers.h"
 #include "host/fault_hook.h"
@@ -85,11 +86,12 @@ int Delete(const char* call, const char* name) {
   return DosCall(call, registers);
 }
 
+// Gone is gone, whatever code a redirector gives for a file that is not there.
 int DeleteKept(const char* kept) {
   int error = 0;
   for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
     error = Delete("delete-old", kept);
-    if (error == 0 || error == kDosFileNotFound) return 0;
+    if (error == 0 || !Exists(kept)) return 0;
   }
   return MapError(error, Side::kWriting);
 }
@@ -125,8 +127,10 @@ int Replace(const char* from, const char* to, const char* kept) {
       if ((error = DeleteKept(kept)) != 0) return error;
       continue;
     }
+    // "No list yet" is what both names show, not the rename's code: dosemu2 answers 3 for a
+    // missing file where DOS answers 2.
     bool kept_there = Exists(kept);
-    if (error == kDosFileNotFound && !kept_there) {  // no list yet
+    if (!kept_there && !Exists(to)) {
       error = Rename("rename", from, to);
       if (error == 0) return 0;
       if (Exists(to)) continue;
@@ -146,6 +150,8 @@ int Replace(const char* from, const char* to, const char* kept) {
   }
   return kAccessDenied;
 }
+
+int Settle(const char* target, uint8_t* scratch, size_t size);
 
 // Spreads every bit of `x` over the whole result, so that the few bits in which two nodes'
 // seeds differ change every digit of the name.
@@ -210,7 +216,7 @@ int Create(uint16_t function, const char* name, FileHandle* handle) {
 
 int CreateExclusive(const char* name, FileHandle* handle) {
   int error = Create(0x5B00, name, handle);
-  if (error == kDosFileExists) return kNameTaken;
+  if (error == kDosFileExists || (error != 0 && Exists(name))) return kNameTaken;
   if (error != 0) return MapError(error, Side::kWriting);
   if (temporary_registered && std::strcmp(name, temporary_name) == 0) temporary_handle = *handle;
   return 0;
@@ -332,6 +338,9 @@ int RenameOver(const char* from, const char* to) {
   }
   char kept[kMaxHostName];
   if (!KeptName(to, kept, sizeof kept)) return kPathNotFound;
+  static uint8_t late_scratch[3 * 512];
+  if (Planted("settle-late") && Settle(to, late_scratch, sizeof late_scratch) != 0)
+    return kLeftFileUntrusted;
   HoldBreaks(true);  // a Ctrl-C now ends the run once the list is in place
   int error = Replace(from, to, kept);
   HoldBreaks(false);
@@ -381,6 +390,7 @@ long DaysSince1980(long year, long month, long day) {
 
 // Minutes since 1980 of DOS's packed date and time, as a directory entry holds them.
 long PackedMinutes(uint16_t date, uint16_t time) {
+  if (Planted("date-only")) time = 0;  // planted: the time of day left out
   return DaysSince1980(1980 + (date >> 9), date >> 5 & 0xF, date & 0x1F) * 1440 +
          (time >> 11) * 60 + (time >> 5 & 0x3F);
 }
@@ -393,6 +403,7 @@ long MinutesNow() {
   registers = InterruptRegisters();
   registers.ax = 0x2C00;
   DosCall(nullptr, registers);
+  if (Planted("date-only")) registers.cx = 0;
   return days * 1440 + (registers.cx >> 8) * 60 + (registers.cx & 0xFF);
 }
 
@@ -408,11 +419,21 @@ struct FoundFile {
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
-}  // namespace
+// True when DOS may delete `name` without freeing another file's clusters.
+bool Deletable(const char* name, uint8_t* scratch, size_t size) {
+  if (Planted("no-look")) return true;  // planted: deleted without a look
+  InterruptRegisters registers;
+  registers.ax = 0x0D00;  // DOS's buffers to the disk first, so that the sectors read are its
+  DosCall("disk-reset", registers, kDosWriteFault);
+  return SafeToDelete(name, scratch, size);
+}
 
-void RemoveLeftTemporaryFiles(const char* target) {
+// Deletes our temporary files an hour old or older beside `target`: true when each that was
+// found could be deleted without freeing clusters another file holds, and *found when there
+// was one.
+bool RemoveLeftTemporaryFiles(const char* target, uint8_t* scratch, size_t size, bool* found_one) {
   char name[kMaxTemporaryName];
-  if (!TemporaryName(target, 0, name, sizeof name)) return;
+  if (!TemporaryName(target, 0, name, sizeof name)) return true;
   size_t folder = std::strlen(name) - 12;  // "KVZnnnnn.TMP"
   for (size_t i = folder + 3; i < folder + 8; ++i) name[i] = '?';
   static FoundFile found;
@@ -421,6 +442,7 @@ void RemoveLeftTemporaryFiles(const char* target) {
   registers.dx = Near(&found);
   DosCall(nullptr, registers);
   long now = MinutesNow();
+  bool trusted = true;
   registers = InterruptRegisters();
   registers.ax = 0x4E00;
   registers.dx = Near(name);
@@ -432,11 +454,54 @@ void RemoveLeftTemporaryFiles(const char* target) {
       char left[kMaxTemporaryName];
       std::memcpy(left, name, folder);
       std::memcpy(left + folder, found.name, sizeof found.name);
-      Delete("delete-left", left);
+      *found_one = true;
+      if (Deletable(left, scratch, size)) {
+        Delete("delete-left", left);
+      } else {
+        trusted = false;
+      }
     }
     registers = InterruptRegisters();
     registers.ax = 0x4F00;
   }
+  return trusted;
+}
+
+// A kept copy that stays for kTicksBeforeStale was left by a run stopped between its renames;
+// a shorter one is another node's, between its renames.
+bool KeptLeftOver(const char* kept) {
+  for (int ticks = 0; Exists(kept); ++ticks) {
+    if (ticks == kTicksBeforeStale) return true;
+    WaitATick();
+  }
+  return false;
+}
+
+int Settle(const char* target, uint8_t* scratch, size_t size) {
+  char kept[kMaxHostName];
+  if (!KeptName(target, kept, sizeof kept)) return kPathNotFound;
+  bool found = false;
+  bool trusted = RemoveLeftTemporaryFiles(target, scratch, size, &found);
+  if (KeptLeftOver(kept)) {
+    found = true;
+    if (!Deletable(kept, scratch, size)) {
+      trusted = false;
+    } else if (Exists(target) || Planted("delete-lone-old")) {
+      DeleteKept(kept);
+    } else {
+      Rename("put-back", kept, target);  // the board's list back where it looks
+    }
+  }
+  // After a cut the list itself is looked at too: its replace deletes it in the end.
+  if (found && trusted && Exists(target)) trusted = Deletable(target, scratch, size);
+  return trusted ? 0 : kLeftFileUntrusted;
+}
+
+}  // namespace
+
+int SettleLeftFiles(const char* target, uint8_t* scratch, size_t size) {
+  if (Planted("settle-late")) return 0;  // planted: settled once the list is written
+  return Settle(target, scratch, size);
 }
 
 bool TemporaryName(const char* target, int attempt, char* name, size_t size) {

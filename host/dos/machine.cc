@@ -4,6 +4,8 @@ extern "C" {
 uint16_t kvz_interrupt10(host::InterruptRegisters* registers);
 uint16_t kvz_interrupt16(host::InterruptRegisters* registers);
 uint16_t kvz_interrupt1a(host::InterruptRegisters* registers);
+uint16_t kvz_interrupt25(host::InterruptRegisters* registers);
+uint16_t kvz_interrupt13(host::InterruptRegisters* registers);
 void kvz_far_copy(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment,
                   uint16_t to_offset, uint16_t count);
 // Set by the start-up from the segment DOS started the program in.
@@ -36,6 +38,13 @@ uint16_t KeyboardBios(InterruptRegisters& registers) {
 }
 uint16_t ClockBios(InterruptRegisters& registers) {
   return kvz_interrupt1a(&WithSegments(registers));
+}
+
+uint16_t DiskBios(InterruptRegisters& registers) {
+  return kvz_interrupt13(&WithSegments(registers));
+}
+uint16_t AbsoluteDiskRead(InterruptRegisters& registers) {
+  return kvz_interrupt25(&WithSegments(registers));
 }
 
 void FarRead(uint16_t segment, uint16_t offset, void* dest, uint16_t count) {

@@ -31,6 +31,11 @@ uint16_t KeyboardBios(InterruptRegisters& registers);
 /// The clock BIOS (int 1Ah); returns the flags.
 uint16_t ClockBios(InterruptRegisters& registers);
 
+/// The disk BIOS (int 13h); returns the flags.
+uint16_t DiskBios(InterruptRegisters& registers);
+/// DOS's absolute disk read (int 25h); returns the flags.
+uint16_t AbsoluteDiskRead(InterruptRegisters& registers);
+
 /// Copies `count` bytes from `segment`:`offset` into the data segment.
 void FarRead(uint16_t segment, uint16_t offset, void* dest, uint16_t count);
 /// Copies `count` bytes from the data segment to `segment`:`offset`.

@@ -86,7 +86,7 @@ critical_error_answer:
 # uint16_t kvz_interruptNN(InterruptRegisters* r): loads AX, BX, CX, DX, SI, DI, DS and ES
 # from *r, raises the interrupt, stores AX to DI back and returns the flags. DOS's 59h
 # destroys DS, ES, BP, SI and DI: all of them are restored here.
-.macro interrupt_wrapper number
+.macro interrupt_wrapper number, leaves_flags=0
   .globl kvz_interrupt\number
 kvz_interrupt\number:
   pushl %ebp
@@ -108,6 +108,9 @@ kvz_interrupt\number:
   popw %es
   popw %ds
   int $0x\number
+  .if \leaves_flags
+  popw %bp                    # int 25h returns by RETF, leaving the caller's flags behind
+  .endif
   pushfw
   movl 2(%esp), %ebp          # r, through SS, which every call keeps
   movw %ax, %ss:0(%ebp)
@@ -132,6 +135,8 @@ kvz_interrupt\number:
   interrupt_wrapper 16
   interrupt_wrapper 1a
   interrupt_wrapper 21
+  interrupt_wrapper 25, 1
+  interrupt_wrapper 13
 
 # void kvz_far_copy(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment,
 #                   uint16_t to_offset, uint16_t count): through FS and GS, which the

@@ -157,6 +157,14 @@ int DeleteKept(const char* kept) {
   return error;
 }
 
+// A kept copy that a stopped run left: deleted beside a list, else put back where the board
+// looks.
+int SettleKept(const char* target, const char* kept) {
+  if (!Exists(kept)) return 0;
+  if (Exists(target) || Planted("delete-lone-old")) return DeleteKept(kept);
+  return Move(kept, target);
+}
+
 // Holds off every signal while the list is between its two names, and orders our own runs
 // on one folder; a lock that cannot be had only loses that order.
 class ReplaceGuard {
@@ -188,8 +196,7 @@ int ReplaceKeepingOld(const char* from, const char* to) {
   char kept[kMaxHostName];
   if (!KeptName(to, kept, sizeof kept)) return kPathNotFound;
   ReplaceGuard guard(to);
-  int error = 0;
-  if (Exists(kept)) error = Exists(to) ? DeleteKept(kept) : Move(kept, to);
+  int error = SettleKept(to, kept);
   if (error != 0) return error;
   bool stepped_aside = Exists(to);
   if (stepped_aside && (error = Move(to, kept)) != 0) {
@@ -396,6 +403,8 @@ bool IsTemporaryNameOf(const char* name, const char* target) {
 
 }  // namespace
 
+namespace {
+
 void RemoveLeftTemporaryFiles(const char* target) {
   char folder[kMaxHostName];
   FolderOf(target, folder);
@@ -414,6 +423,20 @@ void RemoveLeftTemporaryFiles(const char* target) {
     if (!KVZ_FAULT("unlink-left", EACCES)) unlinkat(dirfd(dir), entry->d_name, 0);
   }
   closedir(dir);
+}
+
+}  // namespace
+
+// On FAT the kept copy is settled here, before this run's list takes any clusters.
+int SettleLeftFiles(const char* target, uint8_t*, size_t) {
+  RemoveLeftTemporaryFiles(target);
+  // A folder that cannot be looked at is the create's to report, in its own words.
+  bool fat;
+  if (OnFat(target, &fat) != 0 || !fat || Planted("settle-late")) return 0;
+  char kept[kMaxHostName];
+  if (!KeptName(target, kept, sizeof kept)) return kPathNotFound;
+  ReplaceGuard guard(target);
+  return SettleKept(target, kept);
 }
 
 bool TemporaryName(const char* target, int attempt, char* name, size_t size) {

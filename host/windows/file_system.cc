@@ -193,6 +193,8 @@ void RemoveTemporaryFile() {
   if (InterlockedExchange(&temporary_registered, 0) != 0) DeleteFileA(temporary_name);
 }
 
+namespace {
+
 void RemoveLeftTemporaryFiles(const char* target) {
   char pattern[kMaxTemporaryName];
   if (snprintf(pattern, sizeof pattern, "%s.*-*.tmp", target) >= static_cast<int>(sizeof pattern))
@@ -222,6 +224,14 @@ void RemoveLeftTemporaryFiles(const char* target) {
     if (!Fault("delete-left", ERROR_ACCESS_DENIED)) DeleteFileA(name);
   } while (FindNextFileA(search, &found));
   FindClose(search);
+}
+
+}  // namespace
+
+// Windows replaces the list in one step and keeps no copy: only temporary files are left.
+int SettleLeftFiles(const char* target, uint8_t*, size_t) {
+  RemoveLeftTemporaryFiles(target);
+  return 0;
 }
 
 bool TemporaryName(const char* target, int attempt, char* name, size_t size) {

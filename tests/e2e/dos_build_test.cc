@@ -219,6 +219,53 @@ TEST_F(DosBuild, TheListIsCommittedBeforeItIsRenamed) {
   EXPECT_LT(first("delete-old"), first("disk-reset"));
 }
 
+// A redirector may answer a rename of a missing file with another code than DOS's 2
+// (dosemu2 answers 3): the first list of a board comes out whatever the code, since "no list
+// yet" is what a look at both names shows.
+TEST_F(DosBuild, AFirstListComesOutWhateverCodeTheRenameOfTheMissingListGives) {
+  DosBoxSession reference;
+  reference.CopyProgram("KVZ-XFER.EXE");
+  WriteBoard(reference, "C", {});
+  AddRun(reference, "C");
+  ASSERT_TRUE(reference.Run());
+  const std::string list = ReadFile(reference.Path("C/XFERS.PCB"));
+  const int codes[] = {2, 3, 5};
+  session_.Add("set KVZ_FAULT_CALL=rename-old");  // the old list's rename: of a missing file
+  for (int code : codes) {
+    std::string folder = "E" + std::to_string(code);
+    WriteBoard(session_, folder, {});
+    session_.Add("set KVZ_FAULT_ERRNO=" + std::to_string(code));
+    AddRun(session_, folder, "KVZFAULT.EXE");
+  }
+  ASSERT_TRUE(session_.Run());
+  for (int code : codes) {
+    Outcome outcome = OutcomeOf(session_, "E" + std::to_string(code));
+    EXPECT_EQ(outcome.exit_code, 0) << code;
+    EXPECT_EQ(outcome.out, "") << code;
+    EXPECT_EQ(outcome.list, list) << code;
+    EXPECT_EQ(outcome.files, kBoardFiles) << code;
+  }
+}
+
+// What a stopped run left is settled before the new list takes any clusters: a delete after
+// the create could free clusters that the list has just been given.
+TEST_F(DosBuild, LeftFilesAreSettledBeforeTheListIsCreated) {
+  DosBoard board;
+  board.old_list = "old\r\n";
+  WriteBoard(session_, "S", board);
+  WriteFile(session_.Path("S/XFERS.OLD"), "kept\r\n");
+  session_.Add("set KVZ_FAULT_LOG=1");
+  AddRun(session_, "S", "KVZFAULT.EXE");
+  ASSERT_TRUE(session_.Run());
+  std::vector<std::string> calls = FaultCallNames(ReadFile(session_.Path("R/S.OUT")));
+  auto first = [&](const std::string& name) {
+    return std::find(calls.begin(), calls.end(), name) - calls.begin();
+  };
+  EXPECT_LT(first("find-left"), first("create"));
+  EXPECT_LT(first("delete-old"), first("create"));
+  EXPECT_EQ(OutcomeOf(session_, "S").files, kBoardFiles);
+}
+
 // Every file call of a run fails once, in turn, on a board with a list and on one where a
 // stopped run left it as XFERS.OLD; and a Ctrl-C comes at every call. Each run ends with the
 // old list or the new one, and leaves no other file.

@@ -156,15 +156,15 @@ class PowerCuts(unittest.TestCase):
                                                       lost, left))
             with self.subTest(scenario):
                 self.assertEqual([], bad)
-            repairs += [(scenario, s[0]) for s in found.values()]
+            repairs += [(scenario, s[0], s[4].damaged) for s in found.values()]
         # A later run, its clock a day on, from every state: three states a boot.
         tomorrow = (datetime.datetime.utcnow() + datetime.timedelta(days=1)).strftime(
             "%Y-%m-%dT%H:%M:%S")
-        failed = []
+        failed, stopped = [], 0
         for start in range(0, len(repairs), 3):
             group = repairs[start:start + 3]
             disks, batch = [], []
-            for index, (scenario, state) in enumerate(group):
+            for index, (scenario, state, _) in enumerate(group):
                 disk = os.path.join(self.work, "R%d.IMG" % index)
                 with open(disk, "wb") as f:
                     f.write(state)
@@ -176,14 +176,24 @@ class PowerCuts(unittest.TestCase):
             # Line 46 names the log on D:, which every state holds unchanged.
             system = self.machine.system_disk(batch, ["KVZ-XFER.EXE"])
             self.assertTrue(self.machine.boot(system, disks, clock=tomorrow))
-            for index, (scenario, _) in enumerate(group):
+            for index, (scenario, _, damaged) in enumerate(group):
                 rc = mtools("mtype", "-i", "%s@@%d" % (system, PARTITION), "::/R%d.RC" % index)
                 with open(disks[index], "rb") as f:
                     listed, kept, names, check = read_back(f.read(), self.work)
-                if rc.strip() != b"0" or listed != self.new or \
+                # A left file that the checker too finds damaged (its entry names free
+                # clusters) is not the run's to delete: it stops with report 154, and the
+                # list stays whole.
+                if rc.strip() == b"154":
+                    stopped += 1
+                    left = {n.upper() for n in names} - set(BOARD_NAMES)
+                    if not left or not left <= damaged or not (
+                            self.whole(listed, scenario) or self.whole(kept, scenario)):
+                        failed.append((scenario, rc, names, sorted(damaged)))
+                elif rc.strip() != b"0" or listed != self.new or \
                         sorted(n.upper() for n in names) != BOARD_NAMES:
                     failed.append((scenario, rc, names))
-        report.append("%d states had a later run: %d failed" % (len(repairs), len(failed)))
+        report.append("%d states had a later run: %d failed, %d stopped with report 154" % (
+            len(repairs), len(failed), stopped))
         print("\n" + "\n".join(report))
         self.assertEqual([], failed)
 

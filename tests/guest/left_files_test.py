@@ -1,0 +1,324 @@
+#!/usr/bin/env python3
+"""Files that a power cut left untrusted, and the next run on them, under FreeDOS in QEMU (whose
+int 25h reads the disk) and in DOSBox on its own FAT (an imgmount'ed hard-disk image, read
+through the BIOS disk).
+
+A cut can leave a directory entry that names clusters the FAT marks free (MS-DOS writes a
+delete's FAT before its folder), or two entries that name the same clusters (DOSBox's rename
+writes the new entry before it removes the old one). Deleting such a file frees clusters that
+another file owns or will own. The fixtures are those states, made by hand on a FAT16 disk;
+the board then appends to its log, as it does after each transfer, and the run follows. It
+must leave the board's files as they were, the log exactly as appended, the list whole, and no
+damage the checker did not find before; it ends with report 154, or with the new list.
+
+Also here: a temporary file of ours from earlier the same day goes once it is an hour old,
+by the clock and not by the date, and a younger one stays. The test build's planted faults
+(KVZ_FAULT_PLANT: no-look deletes every left file without a look, date-only ages by the date)
+must be caught.
+
+Usage: left_files_test.py DOS-BUILD-FOLDER FDBOOT.IMG
+Exits 77 (skipped) when the diskette is missing.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import file_systems  # noqa: E402
+import freedos  # noqa: E402
+from freedos import PARTITION, make_disk, mtools  # noqa: E402
+
+DOS_BUILD, DISKETTE = (os.path.abspath(p) for p in sys.argv[1:3]) if len(sys.argv) > 2 \
+    else ("dos", "FDBOOT.IMG")
+del sys.argv[1:3]
+SKIPPED = 77
+
+OLD_LIST = b"the list of the previous run\r\n"
+KEPT_LIST = b"the list before that one, kept as XFERS.OLD\r\n"
+APPENDED = b"(D),ANNA SMITH,12-24-26,12:00,FRESH.ZIP,N,0,1032\r\n"
+CLOCK = "2026-12-24T12:00:00"
+REPORT_154 = b"Runtime error 154 at 0004:0018.\r\n"
+
+
+class Fat16:
+    """Reads and patches the FAT16 partition of a disk image made by make_disk."""
+
+    def __init__(self, image):
+        with open(image, "rb") as f:
+            self.disk = bytearray(f.read())
+        boot = self.disk[PARTITION:PARTITION + 512]
+        self.sector, self.per_cluster, reserved, fats, root_entries = struct.unpack_from(
+            "<HBHBH", boot, 11)
+        fat_size = struct.unpack_from("<H", boot, 22)[0]
+        self.fat = PARTITION + reserved * self.sector
+        self.fat_bytes = fat_size * self.sector
+        self.root = self.fat + fats * self.fat_bytes
+        self.data = self.root + root_entries * 32
+
+    def save(self, image):
+        with open(image, "wb") as f:
+            f.write(self.disk)
+
+    def cluster_at(self, cluster):
+        return self.data + (cluster - 2) * self.per_cluster * self.sector
+
+    def entries(self, folder_cluster):
+        """{11-byte name: offset of its entry} of a folder (0 for the root; one cluster)."""
+        start = self.root if folder_cluster == 0 else self.cluster_at(folder_cluster)
+        found = {}
+        for at in range(start, start + self.per_cluster * self.sector, 32):
+            if self.disk[at] == 0:
+                break
+            if self.disk[at] != 0xE5 and self.disk[at + 11] != 0x0F:
+                found[bytes(self.disk[at:at + 11])] = at
+        return found
+
+    def entry(self, path):
+        folder = 0
+        for part in path.strip("/").split("/"):
+            stem, _, extension = part.partition(".")
+            at = self.entries(folder)[stem.ljust(8).encode() + extension.ljust(3).encode()]
+            folder = struct.unpack_from("<H", self.disk, at + 26)[0]
+        return at
+
+    def first_cluster(self, path):
+        return struct.unpack_from("<H", self.disk, self.entry(path) + 26)[0]
+
+    def free_in_first_fat(self, cluster):
+        """What MS-DOS's delete leaves after its first FAT write: the chain freed there only."""
+        while True:
+            at = self.fat + 2 * cluster
+            following = struct.unpack_from("<H", self.disk, at)[0]
+            struct.pack_into("<H", self.disk, at, 0)
+            if following >= 0xFFF8:
+                return
+            cluster = following
+
+    def copy_entry(self, path, name):
+        """A second entry beside `path` naming its clusters, as DOSBox's cut rename leaves one,
+        with DOSBox's time stamp of nothing."""
+        source = self.entry(path)
+        folder = self.first_cluster(os.path.dirname(path))
+        start = self.cluster_at(folder)
+        for at in range(start, start + self.per_cluster * self.sector, 32):
+            if self.disk[at] in (0, 0xE5):
+                self.disk[at:at + 32] = self.disk[source:source + 32]
+                stem, _, extension = name.partition(".")
+                self.disk[at:at + 11] = stem.ljust(8).encode() + extension.ljust(3).encode()
+                # No time at all: DOSBox writes none, and its finds give the creation time.
+                self.disk[at + 13:at + 20] = bytes(7)
+                struct.pack_into("<HH", self.disk, at + 22, 0, 0)
+                return
+        raise AssertionError("no free entry")
+
+    def stamp(self, path, hour, minute):
+        """The entry's time of day, on the test clock's date."""
+        at = self.entry(path)
+        struct.pack_into("<HH", self.disk, at + 22, hour << 11 | minute << 5,
+                         (2026 - 1980) << 9 | 12 << 5 | 24)
+
+
+def example_board():
+    example = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+        os.path.abspath(__file__)))), "examples", "board")
+    files = {}
+    for name in sorted(os.listdir(example)):
+        with open(os.path.join(example, name), "rb") as f:
+            files["/B/" + name.upper()] = f.read()
+    lines = files["/B/PCBOARD.DAT"].split(b"\r\n")
+    lines[45] = b"D:\\B\\DOWNLOAD.TXT"
+    files["/B/PCBOARD.DAT"] = b"\r\n".join(lines)
+    # A log that fills its last cluster, so that the board's append takes a new one.
+    log = files["/B/DOWNLOAD.TXT"]
+    line = b"(D),THE SYSOP,01-21-96,09:30,%s.ZIP,X,0,1\r\n"
+    pad = -(len(log) + len(line % b"")) % 512
+    files["/B/DOWNLOAD.TXT"] = log + line % (b"P" * pad)
+    return files
+
+
+def read_back(image, work, path):
+    state = os.path.join(work, "part.img")
+    with open(image, "rb") as f:
+        f.seek(PARTITION)
+        data = f.read()
+    with open(state, "wb") as f:
+        f.write(data)
+    fat = file_systems.Fat(16)
+    return fat.read(state, path), fat.prepare(state).damaged
+
+
+def run_dosbox(work, disk, batch, programs):
+    """Runs `batch` in DOSBox, C: a host folder with `programs`, D: the image on DOSBox's FAT;
+    returns the C: folder."""
+    system = os.path.join(work, "dosbox-c")
+    shutil.rmtree(system, ignore_errors=True)
+    os.makedirs(system)
+    for program in programs:
+        shutil.copy(os.path.join(DOS_BUILD, program), system)
+    with open(os.path.join(system, "ERRLVL.BAT"), "w", newline="") as f:
+        f.write(freedos.ERROR_LEVEL)
+    with open(os.path.join(system, "ALL.BAT"), "w", newline="") as f:
+        f.write("@echo off\r\n" + "\r\n".join(batch) + "\r\nexit\r\n")
+    conf = os.path.join(work, "dosbox.conf")
+    with open(conf, "w") as f:
+        f.write("[cpu]\ncycles=max\n")
+    cylinders = freedos.SECTORS // (16 * 63)
+    subprocess.run(["dosbox", "-noconsole", "-conf", conf, "-c", "mount c " + system,
+                    "-c", "imgmount d %s -size 512,63,16,%d -t hdd -fs fat" % (disk, cylinders),
+                    "-c", "c:", "-c", "C:\\ALL.BAT"], timeout=120, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True,
+                   env=dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"))
+    return system
+
+
+def state_free_cluster(fat):
+    """XFERS.PCB whole; XFERS.OLD names a cluster the first FAT marks free."""
+    fat.free_in_first_fat(fat.first_cluster("/B/XFERS.OLD"))
+
+
+def state_shared(fat):
+    """XFERS.PCB and KVZ0A1B2.TMP name the same clusters, beside XFERS.OLD."""
+    fat.copy_entry("/B/XFERS.PCB", "KVZ0A1B2.TMP")
+
+
+STATES = [("free cluster", state_free_cluster), ("shared clusters", state_shared)]
+
+
+class LeftFiles(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="kvz-left-")
+        cls.machine = freedos.Machine(cls.work, DISKETTE, DOS_BUILD)
+        cls.new_list = cls.list_of_board()
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    @classmethod
+    def list_of_board(cls):
+        """The list a clean run makes of the example board with the appended log line."""
+        files = example_board()
+        files["/B/DOWNLOAD.TXT"] += APPENDED
+        disk = os.path.join(cls.work, "clean.img")
+        make_disk(disk, files)
+        system = cls.machine.system_disk(["set PCBDAT=D:\\B\\PCBOARD.DAT",
+                                          "C:\\KVZ-XFER.EXE D:\\B\\ > C:\\RUN.OUT"],
+                                         ["KVZ-XFER.EXE"])
+        assert cls.machine.boot(system, [disk], clock=CLOCK)
+        return read_back(disk, cls.work, "/B/XFERS.PCB")[0]
+
+    def fixture(self, state):
+        files = example_board()
+        disk = os.path.join(self.work, "D.IMG")
+        make_disk(disk, {**files, "/B/XFERS.PCB": OLD_LIST})
+        # The kept copy last, above every other file's clusters: the clusters a cut frees
+        # are the first that a new cluster of the log or of the list takes.
+        kept = os.path.join(self.work, "XFERS.OLD")
+        with open(kept, "wb") as f:
+            f.write(KEPT_LIST)
+        mtools("mcopy", "-i", "%s@@%d" % (disk, PARTITION), kept, "::/B/XFERS.OLD")
+        fat = Fat16(disk)
+        state(fat)
+        fat.save(disk)
+        return disk, files
+
+    def boot(self, host, disk, batch, programs):
+        """Runs `batch` with the board on D:; returns what C:\\NAME holds."""
+        if host == "FreeDOS":
+            system = self.machine.system_disk(batch, programs)
+            self.assertTrue(self.machine.boot(system, [disk], clock=CLOCK))
+            return lambda name: mtools("mtype", "-i", "%s@@%d" % (system, PARTITION), "::/" + name)
+        folder = run_dosbox(self.work, disk, batch, programs)
+
+        def read(name):
+            with open(os.path.join(folder, name), "rb") as f:
+                return f.read()
+        return read
+
+    def append_to_log(self, host, disk):
+        """The board appends a line to its log, as after a transfer."""
+        self.boot(host, disk, ["echo %s>> D:\\B\\DOWNLOAD.TXT" % APPENDED.decode().rstrip(
+            "\r\n")], [])
+
+    def run_on(self, host, disk, program="KVZ-XFER.EXE", plant=None):
+        """The program runs on the board: (exit code, output)."""
+        batch = ["set KVZ_FAULT_PLANT=" + plant] if plant else []
+        batch += ["set PCBDAT=D:\\B\\PCBOARD.DAT", "C:\\%s D:\\B\\ > C:\\RUN.OUT" % program,
+                  "call C:\\ERRLVL.BAT C:\\RUN.RC"]
+        read = self.boot(host, disk, batch, [program])
+        return int(read("RUN.RC")), read("RUN.OUT")
+
+    def harm(self, host, state, program="KVZ-XFER.EXE", plant=None):
+        """What the run on the fixture damaged: a list of findings, empty when none."""
+        disk, files = self.fixture(state)
+        self.append_to_log(host, disk)
+        _, damaged_before = read_back(disk, self.work, "/B/XFERS.PCB")
+        code, out = self.run_on(host, disk, program, plant)
+        findings = []
+        listed, damaged = read_back(disk, self.work, "/B/XFERS.PCB")
+        expected = {**files, "/B/DOWNLOAD.TXT": files["/B/DOWNLOAD.TXT"] + APPENDED}
+        for path, data in expected.items():
+            if read_back(disk, self.work, path)[0] != data:
+                findings.append(path + " changed")
+        if (code, out) == (154, REPORT_154):
+            if listed != OLD_LIST:
+                findings.append("the list changed though the run stopped")
+        elif code != 0 or listed != self.new_list:
+            findings.append("exit code %d, %r, list %r" % (code, out, (listed or b"")[:40]))
+        if damaged - damaged_before:
+            findings.append("the checker finds new damage in " + ", ".join(sorted(damaged)))
+        return findings, code
+
+    def test_a_run_on_an_untrusted_left_file_harms_nothing(self):
+        for host in ("FreeDOS", "DOSBox"):
+            for name, state in STATES:
+                with self.subTest(host=host, state=name):
+                    findings, code = self.harm(host, state)
+                    print("\n%s, %s: exit code %d" % (host, name, code))
+                    self.assertEqual([], findings)
+
+    def test_left_files_deleted_without_a_look_are_caught(self):
+        for host in ("FreeDOS", "DOSBox"):
+            for name, state in STATES:
+                with self.subTest(host=host, state=name):
+                    findings, _ = self.harm(host, state, "KVZFAULT.EXE", "no-look")
+                    print("\nno-look, %s, %s: %s" % (host, name, findings))
+                    self.assertNotEqual([], findings)
+
+    def left_temporary_files_after_a_run(self, plant=None):
+        """A temporary file of ours from 10:00 and one from 11:45, with the clock at 12:00:
+        the names left after a run."""
+        disk = os.path.join(self.work, "T.IMG")
+        make_disk(disk, {**example_board(), "/B/KVZ00001.TMP": b"left at ten\r\n",
+                         "/B/KVZ00002.TMP": b"a live run's, a quarter of an hour old\r\n"})
+        fat = Fat16(disk)
+        fat.stamp("/B/KVZ00001.TMP", 10, 0)
+        fat.stamp("/B/KVZ00002.TMP", 11, 45)
+        fat.save(disk)
+        program = "KVZFAULT.EXE" if plant else "KVZ-XFER.EXE"
+        code, _ = self.run_on("FreeDOS", disk, program, plant)
+        self.assertEqual(code, 0)
+        state = os.path.join(self.work, "part.img")
+        with open(disk, "rb") as f:
+            f.seek(PARTITION)
+            data = f.read()
+        with open(state, "wb") as f:
+            f.write(data)
+        return [n for n in file_systems.Fat(16).names(state, "/B") if n.endswith(".TMP")]
+
+    def test_a_temporary_file_an_hour_old_goes_by_the_clock(self):
+        self.assertEqual(["KVZ00002.TMP"], self.left_temporary_files_after_a_run())
+        self.assertNotEqual(["KVZ00002.TMP"], self.left_temporary_files_after_a_run("date-only"))
+
+
+if __name__ == "__main__":
+    if not os.path.exists(DISKETTE):
+        print("no FreeDOS boot diskette at %s: doc/building.md says where to get one and how "
+              "to name it" % DISKETTE)
+        sys.exit(SKIPPED)
+    unittest.main(verbosity=2)
