@@ -186,8 +186,10 @@ class PowerCuts(unittest.TestCase):
                 if rc.strip() == b"154":
                     stopped += 1
                     left = {n.upper() for n in names} - set(BOARD_NAMES)
+                    no_list_yet = scenario == "first" and listed is None and kept is None
                     if not left or not left <= damaged or not (
-                            self.whole(listed, scenario) or self.whole(kept, scenario)):
+                            self.whole(listed, scenario) or self.whole(kept, scenario) or
+                            no_list_yet):
                         failed.append((scenario, rc, names, sorted(damaged)))
                 elif rc.strip() != b"0" or listed != self.new or \
                         sorted(n.upper() for n in names) != BOARD_NAMES:

@@ -43,7 +43,12 @@ PLANTS = ["skip-file-flush", "skip-folder-flush", "in-place"]
 # of the moved file writes it too. ext4 hides a list written in place the same way.
 FAT_LIKE = ("vfat (FAT16)", "vfat (FAT32)", "exFAT")
 CAUGHT = {(name, "skip-folder-flush") for name in ("ext4",) + FAT_LIKE} | {
-    (name, "in-place") for name in FAT_LIKE}
+    (name, "in-place") for name in FAT_LIKE} | {(name, "delete-lone-old") for name in FAT_LIKE}
+# On FAT and exFAT the old list steps aside as XFERS.OLD: a run that a cut stopped may have
+# left it beside the list, or alone. A build that deletes a lone one instead of putting it
+# back loses the list to a cut after the delete.
+LEFT_LIST = b"a list that a stopped run left as XFERS.OLD\r\n"
+LEFT_SCENARIOS = [("left-beside", None), ("left-alone", None), ("left-alone", "delete-lone-old")]
 
 
 def board(folder, log_lines):
@@ -84,8 +89,8 @@ def compile_on_host(folder, log):
 class Disk:
     """One disk of the boot: a file system, the build that runs on it, and its write log."""
 
-    def __init__(self, work, index, file_system, plant=None):
-        self.file_system, self.plant = file_system, plant
+    def __init__(self, work, index, file_system, plant=None, scenario="board"):
+        self.file_system, self.plant, self.scenario = file_system, plant, scenario
         self.device = "/dev/vd" + chr(ord("a") + index)
         self.image = os.path.join(work, "disk%d.img" % index)
         self.log = os.path.join(work, "disk%d.log" % index)
@@ -101,7 +106,7 @@ class Disk:
         """The guest's lines that put the board on this disk, flushed, and mark the log."""
         mount = "mount -t %s %s /mnt" % (self.file_system.mount_type, self.device)
         return "\n".join([
-            mount, "mkdir /mnt/board && cp /board/* /mnt/board/ && umount /mnt",
+            mount, "mkdir /mnt/board && cp /%s/* /mnt/board/ && umount /mnt" % self.scenario,
             "dd if=/marker of=%s bs=512 seek=%d count=1 2>/dev/null" % (self.device, self.marker_sector),
             "sync", ""])
 
@@ -181,12 +186,24 @@ class PowerCuts(unittest.TestCase):
         with open(os.path.join(board_folder, "DOWNLOAD.TXT"), "rb") as f:
             cls.new = compile_on_host(board_folder, f.read())
         assert cls.old != cls.new
+        folders = {"board": board_folder}
+        for scenario in ("left-beside", "left-alone"):
+            folder = os.path.join(cls.work, scenario)
+            shutil.copytree(board_folder, folder)
+            with open(os.path.join(folder, "XFERS.OLD"), "wb") as f:
+                f.write(LEFT_LIST)
+            if scenario == "left-alone":
+                os.remove(os.path.join(folder, "XFERS.PCB"))
+            folders[scenario] = folder
         cls.guest = linux_guest.Guest(CACHE, {"kvz-xfer": BINARY, "kvz-xfer-faulty": FAULTY},
-                                      cls.work, {"board": board_folder})
+                                      cls.work, folders)
         cls.disks = []
         for file_system in file_systems.FILE_SYSTEMS:
             for plant in [None] + PLANTS:
                 cls.disks.append(Disk(cls.work, len(cls.disks), file_system, plant))
+            if file_system.name in FAT_LIKE:
+                for scenario, plant in LEFT_SCENARIOS:
+                    cls.disks.append(Disk(cls.work, len(cls.disks), file_system, plant, scenario))
         script = "".join(d.set_up() for d in cls.disks) + "".join(d.run() for d in cls.disks)
         cls.console = cls.guest.boot(script, [(d.image, d.log) for d in cls.disks])
         cls.results = {disk: cls.measure(disk) for disk in cls.disks}
@@ -220,7 +237,7 @@ class PowerCuts(unittest.TestCase):
 
     @classmethod
     def whole(cls, data):
-        return data in (cls.old, cls.new)
+        return data in (cls.old, cls.new, LEFT_LIST)
 
     @classmethod
     def bad(cls, outcome):
@@ -250,8 +267,9 @@ class PowerCuts(unittest.TestCase):
         left = sorted(set(n.upper() for n in durable.names) - set(BOARD_FILES))
         if left:
             faults.append("%s still on the disk at exit" % ", ".join(left))
-        line = "%-13s %-18s writes %3d flushes %2d states %4d bad %3d lost clusters %d" % (
-            disk.file_system.name, disk.plant or "as built", len(writes) - len(flushes),
+        line = "%-13s %-12s %-18s writes %3d flushes %2d states %4d bad %3d lost clusters %d" % (
+            disk.file_system.name, disk.scenario, disk.plant or "as built",
+            len(writes) - len(flushes),
             len(flushes), len(outcomes), len(bad),
             max(o.check.lost_clusters for o in outcomes.values()))
         if disk.plant:
@@ -268,7 +286,7 @@ class PowerCuts(unittest.TestCase):
         for disk, (_, bad, final, faults, _, _) in results.items():
             if disk.plant:
                 continue
-            with self.subTest(disk.file_system.name):
+            with self.subTest(disk.file_system.name + " " + disk.scenario):
                 self.assertEqual({}, bad)
                 self.assertEqual([], faults)
                 self.assertEqual(self.new, final.listed)
@@ -314,16 +332,19 @@ class PowerCuts(unittest.TestCase):
                                    stderr=subprocess.DEVNULL)
                     checked += 1
                 repairs.append((disk, kind, image))
-        script = ""
-        for index, (disk, _, _) in enumerate(repairs):
-            device = "/dev/vd" + chr(ord("a") + index) if index < 26 else None
-            script += "\n".join([
-                "mkdir -p /mnt/%d && mount -t %s %s /mnt/%d" % (index, disk.file_system.mount_type,
-                                                               device, index),
-                "ln -sfn /mnt/%d /drive" % index,
-                "PCBDAT=/drive/board/PCBOARD.DAT /bin/kvz-xfer /drive/board/ >/dev/null 2>&1",
-                "echo \"guest: repair %d exit $?\"" % index, "umount /mnt/%d" % index, ""])
-        console = self.guest.boot(script, [image for _, _, image in repairs])
+        # A boot takes up to 20 disks, /dev/vda to /dev/vdt.
+        console = ""
+        for start in range(0, len(repairs), 20):
+            script = ""
+            for index in range(start, min(start + 20, len(repairs))):
+                disk, device = repairs[index][0], "/dev/vd" + chr(ord("a") + index - start)
+                script += "\n".join([
+                    "mkdir -p /mnt/%d && mount -t %s %s /mnt/%d" % (
+                        index, disk.file_system.mount_type, device, index),
+                    "ln -sfn /mnt/%d /drive" % index,
+                    "PCBDAT=/drive/board/PCBOARD.DAT /bin/kvz-xfer /drive/board/ >/dev/null 2>&1",
+                    "echo \"guest: repair %d exit $?\"" % index, "umount /mnt/%d" % index, ""])
+            console += self.guest.boot(script, [image for _, _, image in repairs[start:start + 20]])
         print("\n%d states of %d kinds had a next run" % (
             sum(len(r[4]) for d, r in self.results.items() if not d.plant), len(repairs)))
         torn = 0
