@@ -97,7 +97,7 @@ int Rename(const char* from, const char* to) {
 
 // Tells whether `file` would be on FAT or exFAT, whose Linux drivers need the careful ways
 // below (the test build's plant "fat" takes every folder for one).
-int OnFat(const char* file, bool* fat) {
+int OnFat(const char* file, bool* fat, const char* call = "statfs") {
   *fat = Planted("fat");
 #ifdef __linux__
   constexpr long kFatMagic = 0x4d44;  // msdos and vfat
@@ -105,12 +105,13 @@ int OnFat(const char* file, bool* fat) {
   char folder[kMaxHostName];
   FolderOf(file, folder);
   struct statfs info;
-  if (KVZ_FAULT("statfs", EIO) || statfs(folder, &info) != 0) {
+  if (KVZ_FAULT(call, EIO) || statfs(folder, &info) != 0) {
     return MapError(errno, Side::kWriting);
   }
   *fat = *fat || info.f_type == kFatMagic || info.f_type == kExfatMagic;
 #else
   (void)file;
+  (void)call;
 #endif
   return 0;
 }
@@ -432,7 +433,7 @@ int SettleLeftFiles(const char* target, uint8_t*, size_t) {
   RemoveLeftTemporaryFiles(target);
   // A folder that cannot be looked at is the create's to report, in its own words.
   bool fat;
-  if (OnFat(target, &fat) != 0 || !fat || Planted("settle-late")) return 0;
+  if (OnFat(target, &fat, "statfs-left") != 0 || !fat) return 0;
   char kept[kMaxHostName];
   if (!KeptName(target, kept, sizeof kept)) return kPathNotFound;
   ReplaceGuard guard(target);

@@ -84,6 +84,7 @@ const std::map<std::string, Failure> kFailures = {{"lstat", {5}},
                                                   {"close", {101}},
                                                   {"rename", {5}},
                                                   {"statfs", {101}},
+                                                  {"statfs-left", {0, true}},
                                                   {"opendir-left", {0, true}},
                                                   {"find-left", {0, true}},
                                                   {"open-folder", {101, true}},
@@ -148,8 +149,8 @@ TEST(FaultInjection, EveryFileCallThatFailsEndsCleanly) {
                  ? std::set<std::string>{"open", "fstat", "pread", "find-left", "create", "write",
                                          "fsync", "close", "rename"}
                  : std::set<std::string>{"lstat", "open", "fstat", "pread", "create-unnamed",
-                                         "opendir-left", "write", "statfs", "fsync", "link",
-                                         "close", "rename", "open-folder", "fsync-folder"});
+                                         "opendir-left", "statfs-left", "write", "statfs", "fsync",
+                                         "link", "close", "rename", "open-folder", "fsync-folder"});
 }
 
 // As a DOS emulator keeps a board: every file in upper case, named in lower case.
@@ -165,8 +166,8 @@ TEST(FaultInjection, EveryFailingCallOnDosNamesKeepsOneList) {
   swept.list = "XFERS.PCB";
   swept.files = {"PCBOARD.DAT", "KVZ-XFER.CFG", "DOWNLOAD.TXT", "KVZ-XFER.PCB", "XFERS.PCB"};
   SweepEveryFailingCall(swept, {"lstat", "opendir", "readdir", "open", "fstat", "pread",
-                                "opendir-left", "create-unnamed", "write", "statfs", "fsync",
-                                "link", "close", "rename", "open-folder", "fsync-folder"});
+                                "opendir-left", "statfs-left", "create-unnamed", "write", "statfs",
+                                "fsync", "link", "close", "rename", "open-folder", "fsync-folder"});
 }
 
 // The careful replace that FAT and exFAT get, here on any folder: wherever a call fails, a
