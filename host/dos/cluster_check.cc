@@ -203,20 +203,19 @@ bool CanonicalName(const char* name, char (&canonical)[kMaxHostName]) {
 
 }  // namespace
 
-bool SafeToDelete(const char* name, uint8_t* scratch, size_t size) {
+bool SafeToDelete(const char* name, DriveLook& look) {
   static char path[kMaxHostName];
   if (!CanonicalName(name, path)) return false;
   // A name of a network or a host's share ("\\SERVER\...") has no FAT of ours.
   if (path[1] != ':' || path[2] != '\\') return true;
-  Volume volume;
-  switch (OpenVolume(static_cast<uint8_t>((path[0] | 0x20) - 'a'), scratch, size, &volume)) {
-    case VolumeKind::kNoFat:
-      return true;
-    case VolumeKind::kUnreadable:
-      return false;
-    case VolumeKind::kFat:
-      break;
+  uint8_t drive = static_cast<uint8_t>((path[0] | 0x20) - 'a');
+  if (!look.opened || look.volume.drive != drive) {
+    look.kind = OpenVolume(drive, look.scratch, look.size, &look.volume);
+    look.opened = true;
   }
+  if (look.kind != VolumeKind::kFat) return look.kind == VolumeKind::kNoFat;
+  Volume& volume = look.volume;
+  ForgetSectors(volume);
   uint8_t entry[32];
   uint64_t where;
   if (!FindEntry(volume, path, entry, &where)) return false;

@@ -420,18 +420,18 @@ struct FoundFile {
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 // True when DOS may delete `name` without freeing another file's clusters.
-bool Deletable(const char* name, uint8_t* scratch, size_t size) {
+bool Deletable(const char* name, DriveLook& look) {
   if (Planted("no-look")) return true;  // planted: deleted without a look
   InterruptRegisters registers;
   registers.ax = 0x0D00;  // DOS's buffers to the disk first, so that the sectors read are its
   DosCall("disk-reset", registers, kDosWriteFault);
-  return SafeToDelete(name, scratch, size);
+  return SafeToDelete(name, look);
 }
 
 // Deletes our temporary files an hour old or older beside `target`: true when each that was
 // found could be deleted without freeing clusters another file holds, and *found when there
 // was one.
-bool RemoveLeftTemporaryFiles(const char* target, uint8_t* scratch, size_t size, bool* found_one) {
+bool RemoveLeftTemporaryFiles(const char* target, DriveLook& look, bool* found_one) {
   char name[kMaxTemporaryName];
   if (!TemporaryName(target, 0, name, sizeof name)) return true;
   size_t folder = std::strlen(name) - 12;  // "KVZnnnnn.TMP"
@@ -455,7 +455,7 @@ bool RemoveLeftTemporaryFiles(const char* target, uint8_t* scratch, size_t size,
       std::memcpy(left, name, folder);
       std::memcpy(left + folder, found.name, sizeof found.name);
       *found_one = true;
-      if (Deletable(left, scratch, size)) {
+      if (Deletable(left, look)) {
         Delete("delete-left", left);
       } else {
         trusted = false;
@@ -480,11 +480,12 @@ bool KeptLeftOver(const char* kept) {
 int Settle(const char* target, uint8_t* scratch, size_t size) {
   char kept[kMaxHostName];
   if (!KeptName(target, kept, sizeof kept)) return kPathNotFound;
+  DriveLook look(scratch, size);
   bool found = false;
-  bool trusted = RemoveLeftTemporaryFiles(target, scratch, size, &found);
+  bool trusted = RemoveLeftTemporaryFiles(target, look, &found);
   if (KeptLeftOver(kept)) {
     found = true;
-    if (!Deletable(kept, scratch, size)) {
+    if (!Deletable(kept, look)) {
       trusted = false;
     } else if (Exists(target) || Planted("delete-lone-old")) {
       DeleteKept(kept);
@@ -493,7 +494,7 @@ int Settle(const char* target, uint8_t* scratch, size_t size) {
     }
   }
   // After a cut the list itself is looked at too: its replace deletes it in the end.
-  if (found && trusted && Exists(target)) trusted = Deletable(target, scratch, size);
+  if (found && trusted && Exists(target)) trusted = Deletable(target, look);
   return trusted ? 0 : kLeftFileUntrusted;
 }
 

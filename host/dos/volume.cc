@@ -215,6 +215,11 @@ bool EndsChain(const Volume& volume, uint32_t entry) {
   return entry >= end;
 }
 
+void ForgetSectors(Volume& volume) {
+  volume.window_sector = 0xFFFFFFFFu;
+  volume.folder_sector_number = 0xFFFFFFFFu;
+}
+
 bool ReadFolderSector(Volume& volume, uint32_t sector) {
   if (sector == volume.folder_sector_number) return true;
   volume.folder_sector_number = 0xFFFFFFFFu;

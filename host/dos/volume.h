@@ -46,6 +46,8 @@ VolumeKind OpenVolume(uint8_t drive, uint8_t* scratch, size_t size, Volume* volu
 bool FatEntry(Volume& volume, uint32_t cluster, uint32_t* next);
 /// True for an entry that ends a chain.
 bool EndsChain(const Volume& volume, uint32_t entry);
+/// Forgets the sectors held: DOS may have written them since.
+void ForgetSectors(Volume& volume);
 /// Reads sector `sector` of the volume into its folder buffer, unless it is there already.
 bool ReadFolderSector(Volume& volume, uint32_t sector);
 

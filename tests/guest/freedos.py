@@ -6,7 +6,9 @@ import os
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
+import unittest
 
 SECTORS = 40 * 16 * 63  # 20 MiB: 40 cylinders, 16 heads, 63 sectors
 PARTITION = 63 * 512
@@ -16,6 +18,47 @@ ERROR_LEVEL = "@echo off\r\n" + "".join(
     "if errorlevel %d goto e%d\r\n" % (n, n) for n in range(255, 0, -1)) + \
     "echo 0>%1\r\ngoto end\r\n" + "".join(
     ":e%d\r\necho %d>%%1\r\ngoto end\r\n" % (n, n) for n in range(255, 0, -1)) + ":end\r\n"
+
+
+SKIPPED = 77
+EXAMPLE = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(
+    __file__)))), "examples", "board")
+
+
+def test_arguments():
+    """(the DOS build's folder, the boot diskette), taken off a test's command line."""
+    paths = tuple(os.path.abspath(p) for p in sys.argv[1:3]) if len(sys.argv) > 2 \
+        else ("dos", "FDBOOT.IMG")
+    del sys.argv[1:3]
+    return paths
+
+
+def run_tests(diskette):
+    """Runs the script's tests, or exits 77 (skipped) without the diskette."""
+    if not os.path.exists(diskette):
+        print("no FreeDOS boot diskette at %s: doc/building.md says where to get one and how "
+              "to name it" % diskette)
+        sys.exit(SKIPPED)
+    unittest.main(verbosity=2)
+
+
+def example_board():
+    """The example board as D:\\B holds it ({"/B/NAME": bytes}), line 46 naming its log."""
+    files = {}
+    for name in sorted(os.listdir(EXAMPLE)):
+        with open(os.path.join(EXAMPLE, name), "rb") as f:
+            files["/B/" + name.upper()] = f.read()
+    lines = files["/B/PCBOARD.DAT"].split(b"\r\n")
+    lines[45] = b"D:\\B\\DOWNLOAD.TXT"
+    files["/B/PCBOARD.DAT"] = b"\r\n".join(lines)
+    return files
+
+
+def cut_partition(disk_bytes, image):
+    """Writes the FAT16 partition of a disk made by make_disk to `image`, for the checker."""
+    with open(image, "wb") as f:
+        f.write(disk_bytes[PARTITION:])
+    return image
 
 
 def mtools(*arguments):

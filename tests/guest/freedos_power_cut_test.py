@@ -30,10 +30,7 @@ import freedos  # noqa: E402
 from freedos import PARTITION, make_disk, mtools  # noqa: E402
 import linux_guest  # noqa: E402
 
-DOS_BUILD, DISKETTE = (os.path.abspath(p) for p in sys.argv[1:3]) if len(sys.argv) > 2 \
-    else ("dos", "FDBOOT.IMG")
-del sys.argv[1:3]
-SKIPPED = 77
+DOS_BUILD, DISKETTE = freedos.test_arguments()
 
 BOARD = "/B"
 OLD_LIST = b"the list of the previous run\r\n"
@@ -42,24 +39,14 @@ LEFT_LIST = b"a list that a stopped run left as XFERS.OLD\r\n"
 
 def read_back(image_bytes, work):
     """(XFERS.PCB, XFERS.OLD, names in the board's folder, the checker) of a disk."""
-    state = os.path.join(work, "state.img")
-    with open(state, "wb") as f:
-        f.write(image_bytes[PARTITION:])
+    state = freedos.cut_partition(image_bytes, os.path.join(work, "state.img"))
     fat = file_systems.Fat(16)
     return (fat.read(state, BOARD + "/XFERS.PCB"), fat.read(state, BOARD + "/XFERS.OLD"),
             fat.names(state, BOARD), fat.prepare(state))
 
 
 def board_files(scenario):
-    files = {}
-    example = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
-        os.path.abspath(__file__)))), "examples", "board")
-    for name in os.listdir(example):
-        with open(os.path.join(example, name), "rb") as f:
-            files[BOARD + "/" + name.upper()] = f.read()
-    lines = files[BOARD + "/PCBOARD.DAT"].split(b"\r\n")
-    lines[45] = b"D:\\B\\DOWNLOAD.TXT"
-    files[BOARD + "/PCBOARD.DAT"] = b"\r\n".join(lines)
+    files = freedos.example_board()
     if scenario in ("replace", "left beside"):
         files[BOARD + "/XFERS.PCB"] = OLD_LIST
     if scenario in ("left beside", "left alone"):
@@ -211,8 +198,4 @@ class PowerCuts(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if not os.path.exists(DISKETTE):
-        print("no FreeDOS boot diskette at %s: doc/building.md says where to get one and how "
-              "to name it" % DISKETTE)
-        sys.exit(SKIPPED)
-    unittest.main(verbosity=2)
+    freedos.run_tests(DISKETTE)

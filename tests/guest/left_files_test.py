@@ -32,10 +32,7 @@ import file_systems  # noqa: E402
 import freedos  # noqa: E402
 from freedos import PARTITION, make_disk, mtools  # noqa: E402
 
-DOS_BUILD, DISKETTE = (os.path.abspath(p) for p in sys.argv[1:3]) if len(sys.argv) > 2 \
-    else ("dos", "FDBOOT.IMG")
-del sys.argv[1:3]
-SKIPPED = 77
+DOS_BUILD, DISKETTE = freedos.test_arguments()
 
 OLD_LIST = b"the list of the previous run\r\n"
 KEPT_LIST = b"the list before that one, kept as XFERS.OLD\r\n"
@@ -123,15 +120,7 @@ class Fat16:
 
 
 def example_board():
-    example = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
-        os.path.abspath(__file__)))), "examples", "board")
-    files = {}
-    for name in sorted(os.listdir(example)):
-        with open(os.path.join(example, name), "rb") as f:
-            files["/B/" + name.upper()] = f.read()
-    lines = files["/B/PCBOARD.DAT"].split(b"\r\n")
-    lines[45] = b"D:\\B\\DOWNLOAD.TXT"
-    files["/B/PCBOARD.DAT"] = b"\r\n".join(lines)
+    files = freedos.example_board()
     # A log that fills its last cluster, so that the board's append takes a new one.
     log = files["/B/DOWNLOAD.TXT"]
     line = b"(D),THE SYSOP,01-21-96,09:30,%s.ZIP,X,0,1\r\n"
@@ -140,15 +129,13 @@ def example_board():
     return files
 
 
-def read_back(image, work, path):
-    state = os.path.join(work, "part.img")
+def read_back(image, work, paths):
+    """({path: its bytes} of the FAT16 partition of a disk, the names the checker finds
+    damaged)."""
     with open(image, "rb") as f:
-        f.seek(PARTITION)
-        data = f.read()
-    with open(state, "wb") as f:
-        f.write(data)
+        state = freedos.cut_partition(f.read(), os.path.join(work, "part.img"))
     fat = file_systems.Fat(16)
-    return fat.read(state, path), fat.prepare(state).damaged
+    return {path: fat.read(state, path) for path in paths}, fat.prepare(state).damaged
 
 
 def run_dosbox(work, disk, batch, programs):
@@ -210,7 +197,7 @@ class LeftFiles(unittest.TestCase):
                                           "C:\\KVZ-XFER.EXE D:\\B\\ > C:\\RUN.OUT"],
                                          ["KVZ-XFER.EXE"])
         assert cls.machine.boot(system, [disk], clock=CLOCK)
-        return read_back(disk, cls.work, "/B/XFERS.PCB")[0]
+        return read_back(disk, cls.work, ["/B/XFERS.PCB"])[0]["/B/XFERS.PCB"]
 
     def fixture(self, state):
         files = example_board()
@@ -257,13 +244,14 @@ class LeftFiles(unittest.TestCase):
         """What the run on the fixture damaged: a list of findings, empty when none."""
         disk, files = self.fixture(state)
         self.append_to_log(host, disk)
-        _, damaged_before = read_back(disk, self.work, "/B/XFERS.PCB")
+        _, damaged_before = read_back(disk, self.work, [])
         code, out = self.run_on(host, disk, program, plant)
         findings = []
-        listed, damaged = read_back(disk, self.work, "/B/XFERS.PCB")
         expected = {**files, "/B/DOWNLOAD.TXT": files["/B/DOWNLOAD.TXT"] + APPENDED}
+        found, damaged = read_back(disk, self.work, ["/B/XFERS.PCB", *expected])
+        listed = found["/B/XFERS.PCB"]
         for path, data in expected.items():
-            if read_back(disk, self.work, path)[0] != data:
+            if found[path] != data:
                 findings.append(path + " changed")
         if (code, out) == (154, REPORT_154):
             if listed != OLD_LIST:
@@ -303,12 +291,8 @@ class LeftFiles(unittest.TestCase):
         program = "KVZFAULT.EXE" if plant else "KVZ-XFER.EXE"
         code, _ = self.run_on("FreeDOS", disk, program, plant)
         self.assertEqual(code, 0)
-        state = os.path.join(self.work, "part.img")
         with open(disk, "rb") as f:
-            f.seek(PARTITION)
-            data = f.read()
-        with open(state, "wb") as f:
-            f.write(data)
+            state = freedos.cut_partition(f.read(), os.path.join(self.work, "part.img"))
         return [n for n in file_systems.Fat(16).names(state, "/B") if n.endswith(".TMP")]
 
     def test_a_temporary_file_an_hour_old_goes_by_the_clock(self):
@@ -317,8 +301,4 @@ class LeftFiles(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if not os.path.exists(DISKETTE):
-        print("no FreeDOS boot diskette at %s: doc/building.md says where to get one and how "
-              "to name it" % DISKETTE)
-        sys.exit(SKIPPED)
-    unittest.main(verbosity=2)
+    freedos.run_tests(DISKETTE)
