@@ -51,7 +51,21 @@ def example_board():
     lines = files["/B/PCBOARD.DAT"].split(b"\r\n")
     lines[45] = b"D:\\B\\DOWNLOAD.TXT"
     files["/B/PCBOARD.DAT"] = b"\r\n".join(lines)
+    # A log that fills its last cluster, so that the board's next append takes a new one.
+    log = files["/B/DOWNLOAD.TXT"]
+    line = b"(D),THE SYSOP,01-21-96,09:30,%s.ZIP,X,0,1\r\n"
+    pad = -(len(log) + len(line % b"")) % 512
+    files["/B/DOWNLOAD.TXT"] = log + line % (b"P" * pad)
     return files
+
+
+# What the board appends to its log after a transfer (with ECHO, which ends it in CR LF).
+APPENDED = b"(D),ANNA SMITH,12-24-26,12:00,FRESH.ZIP,N,0,1032\r\n"
+
+
+def append_to_log(drive):
+    """The batch line with which the board on `drive` appends APPENDED to its log."""
+    return "echo %s>> %s:\\B\\DOWNLOAD.TXT" % (APPENDED.decode().rstrip("\r\n"), drive)
 
 
 def cut_partition(disk_bytes, image):

@@ -6,12 +6,15 @@ QEMU's blklogwrites driver logs every sector that FreeDOS writes to D:, in order
 prefix of the log over D: as it was before the run gives the disk as a power cut after that
 write leaves it (a disk that keeps the guest's writes in order, as one without a volatile
 write cache does). In every state XFERS.PCB must never be torn, XFERS.PCB or XFERS.OLD must
-hold a complete list, and fsck.fat must find nothing wrong with either. A later boot, its
-clock a day on, then runs the program on every state: exit code 0, the new list, and
-nothing else of ours.
+hold a complete list, and fsck.fat must find nothing wrong with either. On every state the
+board then appends a line to its log, as after its next transfer (the append may take a
+cluster that a left file's entry names), and a later boot, its clock a day on, runs the
+program: the log exactly as appended, no damage the checker did not find before, and
+either exit code 0, the new list and nothing else of ours, or report 154 where the checker
+too finds the left file damaged.
 
 The test build's planted faults (KVZ_FAULT_PLANT: the list deleted before the new one takes
-its name, the list written in place) must be caught.
+its name, the list written in place, left files deleted without a look) must be caught.
 
 Usage: freedos_power_cut_test.py DOS-BUILD-FOLDER FDBOOT.IMG
 Exits 77 (skipped) when the diskette is missing.
@@ -54,6 +57,7 @@ def board_files(scenario):
     return files
 
 
+LOG = freedos.example_board()[BOARD + "/DOWNLOAD.TXT"]
 BOARD_NAMES = sorted(["DOWNLOAD.TXT", "KVZ-XFER.CFG", "KVZ-XFER.PCB", "PCBOARD.DAT",
                       "XFERS.PCB"])
 SCENARIOS = ["replace", "first", "left beside", "left alone"]
@@ -66,7 +70,9 @@ class PowerCuts(unittest.TestCase):
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="kvz-freedos-")
         cls.machine = freedos.Machine(cls.work, DISKETTE, DOS_BUILD)
-        cls.new = cls.new_list()
+        cls.new = cls.new_list(board_files("first"))
+        cls.appended_new = cls.new_list({**board_files("first"),
+                                         BOARD + "/DOWNLOAD.TXT": LOG + freedos.APPENDED})
         cls.runs = {}
 
     @classmethod
@@ -74,10 +80,10 @@ class PowerCuts(unittest.TestCase):
         shutil.rmtree(cls.work, ignore_errors=True)
 
     @classmethod
-    def new_list(cls):
-        """The list that a clean run makes of the example board."""
+    def new_list(cls, files):
+        """The list that a clean run makes of a board."""
         disk = os.path.join(cls.work, "D.IMG")
-        make_disk(disk, board_files("first"))
+        make_disk(disk, files)
         system = cls.machine.system_disk([line % "KVZ-XFER.EXE" if "%s" in line else line
                                           for line in RUN], ["KVZ-XFER.EXE"])
         assert cls.machine.boot(system, [disk])
@@ -144,29 +150,54 @@ class PowerCuts(unittest.TestCase):
             with self.subTest(scenario):
                 self.assertEqual([], bad)
             repairs += [(scenario, s[0], s[4].damaged) for s in found.values()]
-        # A later run, its clock a day on, from every state: three states a boot.
+        failed, stopped = self.later_runs(repairs)
+        report.append("%d states had a later run after the board's append: %d failed, %d "
+                      "stopped with report 154" % (len(repairs), len(failed), stopped))
+        print("\n" + "\n".join(report))
+        self.assertEqual([], failed)
+
+    def later_runs(self, repairs, plant=None):
+        """From each (scenario, state, what the checker found in it): the board appends to its
+        log, as after the next transfer, and a later run follows, its clock a day on; three
+        states a boot. Returns (what went wrong, how many runs stopped with report 154)."""
         tomorrow = (datetime.datetime.utcnow() + datetime.timedelta(days=1)).strftime(
             "%Y-%m-%dT%H:%M:%S")
         failed, stopped = [], 0
         for start in range(0, len(repairs), 3):
             group = repairs[start:start + 3]
-            disks, batch = [], []
-            for index, (scenario, state, _) in enumerate(group):
-                disk = os.path.join(self.work, "R%d.IMG" % index)
-                with open(disk, "wb") as f:
+            disks = []
+            for index, (_, state, _) in enumerate(group):
+                disks.append(os.path.join(self.work, "R%d.IMG" % index))
+                with open(disks[index], "wb") as f:
                     f.write(state)
-                disks.append(disk)
-                drive = "DEF"[index]
+            drives = "DEF"[:len(group)]
+            system = self.machine.system_disk([freedos.append_to_log(d) for d in drives], [])
+            self.assertTrue(self.machine.boot(system, disks, clock=tomorrow))
+            appended = []
+            for disk in disks:
+                with open(disk, "rb") as f:
+                    appended.append(read_back(f.read(), self.work)[3].damaged)
+            batch = ["set KVZ_FAULT_PLANT=" + plant] if plant else []
+            program = "KVZFAULT.EXE" if plant else "KVZ-XFER.EXE"
+            for index, drive in enumerate(drives):
                 batch += ["set PCBDAT=%s:\\B\\PCBOARD.DAT" % drive,
-                          "C:\\KVZ-XFER.EXE %s:\\B\\ > C:\\R%d.OUT" % (drive, index),
+                          "C:\\%s %s:\\B\\ > C:\\R%d.OUT" % (program, drive, index),
                           "call C:\\ERRLVL.BAT C:\\R%d.RC" % index]
-            # Line 46 names the log on D:, which every state holds unchanged.
-            system = self.machine.system_disk(batch, ["KVZ-XFER.EXE"])
+            # Line 46 names the log on D:, which every state holds the same.
+            system = self.machine.system_disk(batch, [program])
             self.assertTrue(self.machine.boot(system, disks, clock=tomorrow))
             for index, (scenario, _, damaged) in enumerate(group):
                 rc = mtools("mtype", "-i", "%s@@%d" % (system, PARTITION), "::/R%d.RC" % index)
                 with open(disks[index], "rb") as f:
-                    listed, kept, names, check = read_back(f.read(), self.work)
+                    disk_bytes = f.read()
+                listed, kept, names, check = read_back(disk_bytes, self.work)
+                log = file_systems.Fat(16).read(os.path.join(self.work, "state.img"),
+                                                BOARD + "/DOWNLOAD.TXT")
+                why = []
+                if log != LOG + freedos.APPENDED:
+                    why.append("the log is not the appended log")
+                if check.damaged - appended[index]:
+                    why.append("new damage in " + ", ".join(sorted(check.damaged)))
                 # A left file that the checker too finds damaged (its entry names free
                 # clusters) is not the run's to delete: it stops with report 154, and the
                 # list stays whole.
@@ -177,14 +208,25 @@ class PowerCuts(unittest.TestCase):
                     if not left or not left <= damaged or not (
                             self.whole(listed, scenario) or self.whole(kept, scenario) or
                             no_list_yet):
-                        failed.append((scenario, rc, names, sorted(damaged)))
-                elif rc.strip() != b"0" or listed != self.new or \
-                        sorted(n.upper() for n in names) != BOARD_NAMES:
-                    failed.append((scenario, rc, names))
-        report.append("%d states had a later run: %d failed, %d stopped with report 154" % (
-            len(repairs), len(failed), stopped))
-        print("\n" + "\n".join(report))
-        self.assertEqual([], failed)
+                        why.append("stopped without cause")
+                elif rc.strip() != b"0" or listed != self.appended_new or \
+                        sorted(n.upper() for n in names) != BOARD_NAMES or \
+                        check.damaged & (set(BOARD_NAMES) | {"?"}):
+                    why.append("exit code %s, names %s" % (rc.strip(), names))
+                if why:
+                    failed.append((scenario, why))
+        return failed, stopped
+
+    def test_a_later_run_that_deletes_left_files_without_a_look_is_caught(self):
+        """Planted: every left file deleted without a look at the FAT. From the states of a
+        first list, where a cut left a temporary file whose entry names a cluster the FAT
+        does not hold, the board's append takes that cluster and the delete frees it."""
+        found, _ = self.states("first")
+        failed, _ = self.later_runs([("first", s[0], s[4].damaged) for s in found.values()],
+                                    "no-look")
+        print("\nno-look: %d of %d later runs went wrong: %s" % (len(failed), len(found),
+                                                               failed[:2]))
+        self.assertNotEqual([], failed)
 
     def test_planted_faults_are_caught(self):
         """The list deleted before the new one takes its name, and the list written in place:

@@ -36,7 +36,6 @@ DOS_BUILD, DISKETTE = freedos.test_arguments()
 
 OLD_LIST = b"the list of the previous run\r\n"
 KEPT_LIST = b"the list before that one, kept as XFERS.OLD\r\n"
-APPENDED = b"(D),ANNA SMITH,12-24-26,12:00,FRESH.ZIP,N,0,1032\r\n"
 CLOCK = "2026-12-24T12:00:00"
 REPORT_154 = b"Runtime error 154 at 0004:0018.\r\n"
 
@@ -119,16 +118,6 @@ class Fat16:
                          (2026 - 1980) << 9 | 12 << 5 | 24)
 
 
-def example_board():
-    files = freedos.example_board()
-    # A log that fills its last cluster, so that the board's append takes a new one.
-    log = files["/B/DOWNLOAD.TXT"]
-    line = b"(D),THE SYSOP,01-21-96,09:30,%s.ZIP,X,0,1\r\n"
-    pad = -(len(log) + len(line % b"")) % 512
-    files["/B/DOWNLOAD.TXT"] = log + line % (b"P" * pad)
-    return files
-
-
 def read_back(image, work, paths):
     """({path: its bytes} of the FAT16 partition of a disk, the names the checker finds
     damaged)."""
@@ -189,8 +178,8 @@ class LeftFiles(unittest.TestCase):
     @classmethod
     def list_of_board(cls):
         """The list a clean run makes of the example board with the appended log line."""
-        files = example_board()
-        files["/B/DOWNLOAD.TXT"] += APPENDED
+        files = freedos.example_board()
+        files["/B/DOWNLOAD.TXT"] += freedos.APPENDED
         disk = os.path.join(cls.work, "clean.img")
         make_disk(disk, files)
         system = cls.machine.system_disk(["set PCBDAT=D:\\B\\PCBOARD.DAT",
@@ -200,7 +189,7 @@ class LeftFiles(unittest.TestCase):
         return read_back(disk, cls.work, ["/B/XFERS.PCB"])[0]["/B/XFERS.PCB"]
 
     def fixture(self, state):
-        files = example_board()
+        files = freedos.example_board()
         disk = os.path.join(self.work, "D.IMG")
         make_disk(disk, {**files, "/B/XFERS.PCB": OLD_LIST})
         # The kept copy last, above every other file's clusters: the clusters a cut frees
@@ -229,8 +218,7 @@ class LeftFiles(unittest.TestCase):
 
     def append_to_log(self, host, disk):
         """The board appends a line to its log, as after a transfer."""
-        self.boot(host, disk, ["echo %s>> D:\\B\\DOWNLOAD.TXT" % APPENDED.decode().rstrip(
-            "\r\n")], [])
+        self.boot(host, disk, [freedos.append_to_log("D")], [])
 
     def run_on(self, host, disk, program="KVZ-XFER.EXE", plant=None):
         """The program runs on the board: (exit code, output)."""
@@ -247,7 +235,7 @@ class LeftFiles(unittest.TestCase):
         _, damaged_before = read_back(disk, self.work, [])
         code, out = self.run_on(host, disk, program, plant)
         findings = []
-        expected = {**files, "/B/DOWNLOAD.TXT": files["/B/DOWNLOAD.TXT"] + APPENDED}
+        expected = {**files, "/B/DOWNLOAD.TXT": files["/B/DOWNLOAD.TXT"] + freedos.APPENDED}
         found, damaged = read_back(disk, self.work, ["/B/XFERS.PCB", *expected])
         listed = found["/B/XFERS.PCB"]
         for path, data in expected.items():
@@ -282,7 +270,7 @@ class LeftFiles(unittest.TestCase):
         """A temporary file of ours from 10:00 and one from 11:45, with the clock at 12:00:
         the names left after a run."""
         disk = os.path.join(self.work, "T.IMG")
-        make_disk(disk, {**example_board(), "/B/KVZ00001.TMP": b"left at ten\r\n",
+        make_disk(disk, {**freedos.example_board(), "/B/KVZ00001.TMP": b"left at ten\r\n",
                          "/B/KVZ00002.TMP": b"a live run's, a quarter of an hour old\r\n"})
         fat = Fat16(disk)
         fat.stamp("/B/KVZ00001.TMP", 10, 0)
