@@ -4,7 +4,9 @@
 // KVZ_FAULT_ERRNO sets the host error it fails with, and KVZ_FAULT_LOG=1 lists every call
 // on standard error as "fault-call N name" (on DOS, whose standard error a batch file cannot
 // redirect, on standard output; there KVZ_FAULT_BREAK=1 types a Ctrl-C at the Nth call instead,
-// and KVZ_FAULT_CALL=NAME fails every call of that name, as a host that answers it otherwise).
+// KVZ_FAULT_CALL=NAME fails every call of that name, as a host that answers it otherwise, and
+// KVZ_FAULT_MARK=N writes sector 1 of BIOS disk N after each call that flushes DOS's buffers,
+// so that a log of the disk's writes shows which writes lie between two of them).
 // KVZ_FAULT_PLANT names faults planted on purpose, for the tests that must catch them.
 // In other builds the hook is compiled out.
 namespace host {
@@ -16,10 +18,13 @@ bool FaultHere(const char* call);
 int FaultError(int realistic);
 /// True when KVZ_FAULT_PLANT names `fault` among its comma-separated words.
 bool Planted(const char* fault);
+/// Marks in the disk's own log that a call which flushes DOS's buffers has returned.
+void MarkFlushed();
 #else
 inline bool FaultHere(const char*) { return false; }
 inline int FaultError(int realistic) { return realistic; }
 inline bool Planted(const char*) { return false; }
+inline void MarkFlushed() {}
 #endif
 
 }  // namespace host

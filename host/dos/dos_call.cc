@@ -15,6 +15,10 @@ constexpr int kDosWriteProtected = 0x13;
 constexpr int kDosSharingViolation = 0x20;
 constexpr int kDosLockViolation = 0x21;
 constexpr int kDosDiskFull = 0x27;
+// The calls after which DOS's buffers for a file, or all of them, are on the disk.
+constexpr uint8_t kDosCommit = 0x68;
+constexpr uint8_t kDosClose = 0x3E;
+constexpr uint8_t kDosDiskReset = 0x0D;
 
 int Interrupt21(InterruptRegisters& registers) {
   if (registers.ds == 0) registers.ds = DataSegment();
@@ -37,7 +41,9 @@ int DosCall(const char* call, InterruptRegisters& registers, int realistic) {
     CheckBreak();
     if (FaultHere(call)) return FaultError(realistic);
   }
+  uint8_t function = static_cast<uint8_t>(registers.ax >> 8);
   int error = Interrupt21(registers);
+  if (function == kDosCommit || function == kDosClose || function == kDosDiskReset) MarkFlushed();
   return error == kDosFailOnCriticalError ? ExtendedError() : error;
 }
 

@@ -6,6 +6,8 @@
 #include "host/dos/dos_call.h"
 #include "host/environment.h"
 
+extern "C" uint16_t kvz_code_segment();
+
 // DOS has no standard error a batch file can redirect: the call log goes to standard output.
 namespace host {
 namespace {
@@ -80,6 +82,19 @@ bool Planted(const char* fault) {
     ++fault;
   }
   return planted != nullptr && *planted == '\0' && *fault == '\0';
+}
+
+// Sector 1 lies before the first partition: nothing else writes it, so any bytes will do,
+// and the code segment's first sector is as good as any.
+void MarkFlushed() {
+  static const long disk = NumberIn("KVZ_FAULT_MARK");
+  if (disk == 0) return;
+  InterruptRegisters registers;
+  registers.ax = 0x0301;
+  registers.cx = 0x0002;  // cylinder 0, sector 2: the disk's second sector
+  registers.dx = static_cast<uint16_t>(disk);
+  registers.es = kvz_code_segment();
+  DiskBios(registers);
 }
 
 int FaultError(int realistic) {

@@ -118,7 +118,13 @@ int Replace(const char* from, const char* to, const char* kept) {
     int error = Rename("rename-old", to, kept);
     if (error == 0) {
       error = Rename("rename", from, to);
-      if (error == 0) return DeleteKept(kept);
+      if (error == 0) {
+        // The renames on the disk before the delete: a disk that takes writes out of order
+        // (MS-DOS writes a delete's FAT first) could otherwise free the kept copy's clusters
+        // while the folder still names it and not the new list.
+        FlushFolder(to);
+        return DeleteKept(kept);
+      }
       if (!Exists(to)) {
         Rename(nullptr, kept, to);  // the old list back where the board looks
         return MapError(error, Side::kWriting);

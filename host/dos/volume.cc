@@ -119,10 +119,13 @@ bool IsFatPartition(uint8_t type) {
 }
 
 // An emulator whose int 25h reads nothing: the partition of a BIOS disk whose boot sector
-// gives the clusters DOS gives for the drive.
-bool FindOnBiosDisk(uint8_t* scratch, size_t size, Volume* volume) {
+// gives the clusters DOS gives for the drive. Two such partitions (two images made alike)
+// cannot be told apart: *matches counts them, and the volume is the first.
+bool FindOnBiosDisk(uint8_t* scratch, size_t size, Volume* volume, int* matches) {
+  *matches = 0;
   uint16_t per_cluster, sector_size, total;
   if (!DosGeometry(volume->drive, &per_cluster, &sector_size, &total)) return false;
+  Volume first;
   for (int disk = 0x80; disk < 0x80 + kBiosDisks; ++disk) {
     InterruptRegisters registers;
     registers.ax = 0x0800;
@@ -144,13 +147,13 @@ bool FindOnBiosDisk(uint8_t* scratch, size_t size, Volume* volume) {
       found.bios_sectors = sectors;
       if (!ReadSector(found, 0, scratch) || !TakeBootSector(scratch, size, &found)) continue;
       if (found.sectors_per_cluster == per_cluster && found.sector_size == sector_size &&
-          found.clusters == total) {
-        *volume = found;
-        return true;
+          found.clusters == total && ++*matches == 1) {
+        first = found;
       }
     }
   }
-  return false;
+  if (*matches > 0) *volume = first;
+  return *matches > 0;
 }
 
 bool IsRemote(uint8_t drive) {
@@ -175,9 +178,13 @@ VolumeKind OpenVolume(uint8_t drive, uint8_t* scratch, size_t size, Volume* volu
     dos_read_something = dos_read_something || scratch[510] != 0 || scratch[511] != 0;
     volume->way = 0;
   }
-  if (volume->way == 0 && !FindOnBiosDisk(scratch, size, volume)) {
-    // A drive whose every read "works" and brings nothing is an emulator's host folder.
-    return dos_read_something ? VolumeKind::kUnreadable : VolumeKind::kNoFat;
+  if (volume->way == 0) {
+    int matches;
+    if (!FindOnBiosDisk(scratch, size, volume, &matches)) {
+      // A drive whose every read "works" and brings nothing is an emulator's host folder.
+      return dos_read_something ? VolumeKind::kUnreadable : VolumeKind::kNoFat;
+    }
+    if (matches > 1) return VolumeKind::kUnreadable;
   }
   volume->window = scratch;
   volume->folder_sector = scratch + 2 * volume->sector_size;

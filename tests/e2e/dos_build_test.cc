@@ -196,7 +196,8 @@ DosBoard BigBoard() {
 }
 
 // The test build's call log: the list is committed to the disk after its last write and
-// before it is renamed into place.
+// before it is renamed into place, and the renames are on the disk before the old list is
+// deleted.
 TEST_F(DosBuild, TheListIsCommittedBeforeItIsRenamed) {
   WriteBoard(session_, "C", BigBoard());
   session_.Add("set KVZ_FAULT_LOG=1");
@@ -215,8 +216,10 @@ TEST_F(DosBuild, TheListIsCommittedBeforeItIsRenamed) {
   EXPECT_LT(first("commit"), last("close"));
   EXPECT_LT(first("commit"), first("rename-old"));
   EXPECT_LT(first("rename-old"), first("rename"));
-  EXPECT_LT(first("rename"), first("delete-old"));
-  EXPECT_LT(first("delete-old"), first("disk-reset"));
+  // The renames reach the disk before the delete, and the delete before the run ends.
+  EXPECT_LT(first("rename"), first("disk-reset"));
+  EXPECT_LT(first("disk-reset"), first("delete-old"));
+  EXPECT_LT(first("delete-old"), last("disk-reset"));
 }
 
 // A redirector may answer a rename of a missing file with another code than DOS's 2
@@ -536,6 +539,16 @@ TEST_F(DosBuild, TwoNodesOnOneBoardAlwaysLeaveACompleteList) {
   std::vector<std::string> calls = FaultCallNames(out);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "create"), 100);
   std::cout << "reader: " << looks << " looks, " << kept << " under XFERS.OLD\n";
+}
+
+// DOSBox on a hard-disk image, its own FAT, as many DOSBox and DOSBox-X boards keep drive C:.
+TEST(DosBoxImage, TheListTableGivesTheSameListsAsOnTheHosts) {
+  SKIP_FOR_WINDOWS_BUILD("DOSBox on a Linux host");
+  ASSERT_TRUE(Shell("command -v dosbox >/dev/null && command -v mcopy >/dev/null"))
+      << "apt-get install dosbox mtools";
+  DosBoxImageSession session;
+  session.CopyProgram("KVZ-XFER.EXE");
+  CheckListTable(session);
 }
 
 // The same DOS build on a real DOS kernel: FreeDOS booted in QEMU, a boot per test.
