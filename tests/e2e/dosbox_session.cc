@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/e2e/fat_disk.h"
 #include "tests/e2e/run_binary.h"
 
 namespace e2e {
@@ -66,15 +67,30 @@ DosBoxSession::DosBoxSession() {
 }
 
 std::string DosBoxSession::Command(int seconds) const {
+  return Command(seconds, "mount c " + drive());
+}
+
+std::string DosBoxSession::Command(int seconds, const std::string& mount) const {
   return "HOME=" + settings_.path() +
          " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL " + std::to_string(seconds) +
-         " dosbox -noconsole -conf " + settings_.path() + "dosbox.conf -c 'mount c " + drive() +
+         " dosbox -noconsole -conf " + settings_.path() + "dosbox.conf -c '" + mount +
          "' -c c: -c 'C:\\ALL.BAT' >/dev/null 2>&1";
 }
 
 bool DosBoxSession::Run(int seconds) {
   WriteBatch("exit\r\n");
   return std::system(Command(seconds).c_str()) == 0;
+}
+
+bool DosBoxImageSession::Run(int seconds) {
+  WriteBatch("exit\r\n");
+  std::string image = work_.path() + "C.IMG";
+  MakeFatDisk(drive(), image, work_.path() + "stage");
+  bool ended = std::system(Command(seconds, "imgmount c " + image + " -size 512,63,16," +
+                                                std::to_string(kDiskCylinders) + " -t hdd -fs fat")
+                               .c_str()) == 0;
+  ReadFatDisk(image, drive());
+  return ended;
 }
 
 int KeptErrorLevel(const std::string& path) {

@@ -42,12 +42,24 @@ class DosSession {
 class DosBoxSession : public DosSession {
  public:
   DosBoxSession();
-  /// The shell command that runs the session, ended by SIGKILL after `seconds`.
+  /// The shell command that runs the session, ended by SIGKILL after `seconds`; `mount` is
+  /// the DOSBox command that makes drive C:.
   std::string Command(int seconds = 120) const;
+  std::string Command(int seconds, const std::string& mount) const;
   bool Run(int seconds = 120) override;
 
  private:
   TempFolder settings_;
+};
+
+/// A headless DOSBox session whose drive C: is a hard-disk image on DOSBox's own FAT
+/// (imgmount), made from the session's folder before the run and read back into it after.
+class DosBoxImageSession : public DosBoxSession {
+ public:
+  bool Run(int seconds = 120) override;
+
+ private:
+  TempFolder work_;
 };
 
 /// The errorlevel a session kept in a file, or -1 when it kept none.

@@ -99,6 +99,10 @@ class Fat:
         for line in text.splitlines():
             if line.startswith("/"):
                 path = os.path.basename(line.strip()).upper()
+                # "/B/ONE  and", then "/B/OTHER" and "  share clusters.": both are damaged.
+                if path.endswith(" AND"):
+                    path = path[:-4].strip()
+                    damaged.add(path)
             elif path and line.startswith("  ") and not self.HARMLESS.match(line):
                 damaged.add(path)
             elif line.strip() and not self.HARMLESS.match(line):

@@ -21,6 +21,7 @@ Exits 77 (skipped) when the diskette is missing.
 """
 import datetime
 import hashlib
+import itertools
 import os
 import shutil
 import sys
@@ -28,6 +29,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dosbox  # noqa: E402
 import file_systems  # noqa: E402
 import freedos  # noqa: E402
 from freedos import PARTITION, make_disk, mtools  # noqa: E402
@@ -36,6 +38,8 @@ import linux_guest  # noqa: E402
 DOS_BUILD, DISKETTE = freedos.test_arguments()
 
 BOARD = "/B"
+BOARD_DISK = 0x81  # D:, the primary IDE slave
+MARK = 1  # the sector before the partition where the test build marks each flushing call
 OLD_LIST = b"the list of the previous run\r\n"
 LEFT_LIST = b"a list that a stopped run left as XFERS.OLD\r\n"
 
@@ -46,6 +50,11 @@ def read_back(image_bytes, work):
     fat = file_systems.Fat(16)
     return (fat.read(state, BOARD + "/XFERS.PCB"), fat.read(state, BOARD + "/XFERS.OLD"),
             fat.names(state, BOARD), fat.prepare(state))
+
+
+def open_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def board_files(scenario):
@@ -89,17 +98,19 @@ class PowerCuts(unittest.TestCase):
         assert cls.machine.boot(system, [disk])
         return mtools("mtype", "-i", "%s@@%d" % (disk, PARTITION), "::" + BOARD + "/XFERS.PCB")
 
-    def logged_run(self, scenario, plant=None):
-        """(the disk before the run, the run's writes)."""
-        key = (scenario, plant)
+    def logged_run(self, scenario, plant=None, marked=False):
+        """(the disk before the run, the run's writes); `marked` runs the test build, which
+        writes sector MARK after each call that flushes DOS's buffers."""
+        key = (scenario, plant, marked)
         if key not in self.runs:
             disk = os.path.join(self.work, "D.IMG")
             log = os.path.join(self.work, "D.LOG")
             make_disk(disk, board_files(scenario))
             with open(disk, "rb") as f:
                 before = f.read()
-            program = "KVZFAULT.EXE" if plant else "KVZ-XFER.EXE"
-            batch = (["set KVZ_FAULT_PLANT=" + plant] if plant else []) + [
+            program = "KVZFAULT.EXE" if plant or marked else "KVZ-XFER.EXE"
+            batch = (["set KVZ_FAULT_PLANT=" + plant] if plant else []) + (
+                ["set KVZ_FAULT_MARK=%d" % BOARD_DISK] if marked else []) + [
                 line % program if "%s" in line else line for line in RUN]
             system = self.machine.system_disk(batch, [program])
             self.assertTrue(self.machine.boot(system, [disk], log=log))
@@ -121,20 +132,66 @@ class PowerCuts(unittest.TestCase):
             if k:
                 at = writes[k - 1].sector * 512
                 disk[at:at + len(writes[k - 1].data)] = writes[k - 1].data
-            digest = hashlib.sha256(disk).digest()
-            if digest in found:
+            self.judge(bytes(disk), scenario, found)
+        return found, len(writes)
+
+    def reordered_states(self, scenario):
+        """The states of a disk that takes the writes between two of the run's flushing calls
+        in any order, as MS-DOS's FAT before its folder: all writes before the stretch, and
+        for each sector the stretch writes, none of its versions or any one of them. Returns
+        (the states as states() gives them, the stretches, the most states of one)."""
+        before, writes = self.logged_run(scenario, marked=True)
+        stretches, versions = [], {}
+        for write in writes:
+            if write.sector == MARK:
+                stretches.append(versions)
+                versions = {}
                 continue
-            listed, kept, names, check = read_back(bytes(disk), self.work)
+            for i in range(len(write.data) // 512):
+                versions.setdefault(write.sector + i, []).append(write.data[512 * i:512 * i + 512])
+        stretches.append(versions)
+        found, disk, most = {}, bytearray(before), 1
+        for versions in stretches:
+            sectors = sorted(versions)
+            choices = [[None] + versions[sector] for sector in sectors]
+            count = 1
+            for choice in choices:
+                count *= len(choice)
+            most = max(most, count)
+            assert count <= 4096, "%d states in one stretch" % count
+            for picked in itertools.product(*choices):
+                state = bytearray(disk)
+                for sector, data in zip(sectors, picked):
+                    if data is not None:
+                        state[512 * sector:512 * sector + 512] = data
+                self.judge(bytes(state), scenario, found, "one list clean")
+            for sector in sectors:
+                disk[512 * sector:512 * sector + 512] = versions[sector][-1]
+        return found, len([s for s in stretches if s]), most
+
+    def judge(self, disk, scenario, found, damage="none"):
+        """Adds the state `disk` to `found`, with what is wrong with it. `damage` says what the
+        checker may find in the lists: "none"; "one list clean", a whole list that it finds
+        nothing wrong with (MS-DOS's delete, its FAT first, leaves XFERS.OLD naming free
+        clusters beside a whole XFERS.PCB); "shared", whole lists whatever it says of them
+        (DOSBox's rename writes the new entry before it removes the old, both naming the same
+        clusters)."""
+        digest = hashlib.sha256(disk).digest()
+        if digest not in found:
+            listed, kept, names, check = read_back(disk, self.work)
+            no_list_yet = scenario == "first" and listed is None and kept is None
+            lists = {"XFERS.PCB": listed, "XFERS.OLD": kept}
+            clean = any(self.whole(data, scenario) and name not in check.damaged
+                        for name, data in lists.items())
             why = None
             if listed is not None and not self.whole(listed, scenario):
                 why = "XFERS.PCB torn"
-            elif not (self.whole(listed, scenario) or self.whole(kept, scenario)) and not (
-                    scenario == "first" and listed is None and kept is None):
+            elif not (self.whole(listed, scenario) or self.whole(kept, scenario) or no_list_yet):
                 why = "no complete list"
-            elif check.damaged & {"XFERS.PCB", "XFERS.OLD", "?"}:
+            elif "?" in check.damaged or (damage == "none" and check.damaged & set(lists)) or (
+                    damage == "one list clean" and not clean and not no_list_yet):
                 why = "the checker finds damage in " + ", ".join(sorted(check.damaged))
-            found[digest] = (bytes(disk), listed, kept, names, check, why)
-        return found, len(writes)
+            found[digest] = (disk, listed, kept, names, check, why)
 
     def test_every_cut_leaves_a_complete_list_and_a_later_run_tidies_up(self):
         report, repairs = [], []
@@ -188,34 +245,98 @@ class PowerCuts(unittest.TestCase):
             self.assertTrue(self.machine.boot(system, disks, clock=tomorrow))
             for index, (scenario, _, damaged) in enumerate(group):
                 rc = mtools("mtype", "-i", "%s@@%d" % (system, PARTITION), "::/R%d.RC" % index)
-                with open(disks[index], "rb") as f:
-                    disk_bytes = f.read()
-                listed, kept, names, check = read_back(disk_bytes, self.work)
-                log = file_systems.Fat(16).read(os.path.join(self.work, "state.img"),
-                                                BOARD + "/DOWNLOAD.TXT")
-                why = []
-                if log != LOG + freedos.APPENDED:
-                    why.append("the log is not the appended log")
-                if check.damaged - appended[index]:
-                    why.append("new damage in " + ", ".join(sorted(check.damaged)))
-                # A left file that the checker too finds damaged (its entry names free
-                # clusters) is not the run's to delete: it stops with report 154, and the
-                # list stays whole.
-                if rc.strip() == b"154":
-                    stopped += 1
-                    left = {n.upper() for n in names} - set(BOARD_NAMES)
-                    no_list_yet = scenario == "first" and listed is None and kept is None
-                    if not left or not left <= damaged or not (
-                            self.whole(listed, scenario) or self.whole(kept, scenario) or
-                            no_list_yet):
-                        why.append("stopped without cause")
-                elif rc.strip() != b"0" or listed != self.appended_new or \
-                        sorted(n.upper() for n in names) != BOARD_NAMES or \
-                        check.damaged & (set(BOARD_NAMES) | {"?"}):
-                    why.append("exit code %s, names %s" % (rc.strip(), names))
+                why = self.after_later_run(scenario, damaged, appended[index], rc, disks[index])
+                stopped += rc.strip() == b"154"
                 if why:
                     failed.append((scenario, why))
         return failed, stopped
+
+    def after_later_run(self, scenario, damaged, appended, rc, disk):
+        """What is wrong with `disk` after a later run that ended with errorlevel `rc`, from
+        a state the checker found `damaged`, and `appended` once the board had appended."""
+        listed, kept, names, check = read_back(open_bytes(disk), self.work)
+        log = file_systems.Fat(16).read(os.path.join(self.work, "state.img"),
+                                        BOARD + "/DOWNLOAD.TXT")
+        why = []
+        if log != LOG + freedos.APPENDED:
+            why.append("the log is not the appended log")
+        if check.damaged - appended:
+            why.append("new damage in " + ", ".join(sorted(check.damaged)))
+        # A left file that the checker too finds damaged (its entry names free clusters, or
+        # clusters another names) is not the run's to delete: it stops with report 154, and
+        # the list stays whole.
+        if rc.strip() == b"154":
+            left = {n.upper() for n in names} - set(BOARD_NAMES)
+            no_list_yet = scenario == "first" and listed is None and kept is None
+            if not left or not left <= damaged or not (
+                    self.whole(listed, scenario) or self.whole(kept, scenario) or no_list_yet):
+                why.append("stopped without cause")
+        elif rc.strip() != b"0" or listed != self.appended_new or \
+                sorted(n.upper() for n in names) != BOARD_NAMES or \
+                check.damaged & (set(BOARD_NAMES) | {"?"}):
+            why.append("exit code %s, names %s" % (rc.strip(), names))
+        return why
+
+    def dosbox_later_runs(self, repairs):
+        """later_runs() in DOSBox, on its own FAT: one image a session, since two images
+        made alike cannot be told apart through the BIOS."""
+        failed, stopped = [], 0
+        disk = os.path.join(self.work, "R.IMG")
+        for scenario, state, damaged in repairs:
+            with open(disk, "wb") as f:
+                f.write(state)
+            dosbox.run(self.work, disk, [freedos.append_to_log("D")], DOS_BUILD, [])
+            appended = read_back(open_bytes(disk), self.work)[3].damaged
+            folder = dosbox.run(self.work, disk, [line % "KVZ-XFER.EXE" if "%s" in line else line
+                                                  for line in RUN], DOS_BUILD, ["KVZ-XFER.EXE"])
+            rc = open_bytes(os.path.join(folder, "RUN.RC"))
+            why = self.after_later_run(scenario, damaged, appended, rc, disk)
+            stopped += rc.strip() == b"154"
+            if why:
+                failed.append((scenario, why))
+        return failed, stopped
+
+    def dosbox_states(self, scenario):
+        """states() of a run in DOSBox on its own FAT, from strace's log of its writes."""
+        disk = os.path.join(self.work, "X.IMG")
+        make_disk(disk, board_files(scenario))
+        before = open_bytes(disk)
+        log = os.path.join(self.work, "strace.log")
+        dosbox.run(self.work, disk, [line % "KVZ-XFER.EXE" if "%s" in line else line
+                                     for line in RUN], DOS_BUILD, ["KVZ-XFER.EXE"], log)
+        writes = dosbox.read_writes(log, disk)
+        found, state = {}, bytearray(before)
+        for k in range(len(writes) + 1):
+            if k:
+                offset, data = writes[k - 1]
+                state[offset:offset + len(data)] = data
+            self.judge(bytes(state), scenario, found, "shared")
+        return found, len(writes)
+
+    def test_on_dosboxs_own_fat_every_cut_and_a_later_run_there_and_under_freedos(self):
+        """DOSBox's imgmount writes the image itself: every prefix of its writes, and a
+        later run from each kind of state, in DOSBox and under FreeDOS (a board's PC boots
+        the same disk)."""
+        report, repairs = [], []
+        for scenario in SCENARIOS:
+            found, writes = self.dosbox_states(scenario)
+            bad = [s[5] for s in found.values() if s[5]]
+            kinds = {}
+            for state in found.values():
+                kinds.setdefault((state[1], state[2], tuple(state[3]), state[4].text), state)
+            report.append("%-12s writes %3d states %3d kinds %2d bad %d" % (
+                scenario, writes, len(found), len(kinds), len(bad)))
+            with self.subTest(scenario):
+                self.assertEqual([], bad)
+            repairs += [(scenario, s[0], s[4].damaged) for s in kinds.values() if not s[5]]
+        for machine, runs in (("DOSBox", self.dosbox_later_runs), ("FreeDOS", self.later_runs)):
+            failed, stopped = runs(repairs)
+            report.append("%s: %d kinds of state had a later run after the board's append: %d "
+                          "failed, %d stopped with report 154" % (machine, len(repairs),
+                                                                  len(failed), stopped))
+            with self.subTest(machine):
+                self.assertEqual([], failed)
+        print("\n" + "\n".join(report))
 
     def test_a_later_run_that_deletes_left_files_without_a_look_is_caught(self):
         """Planted: every left file deleted without a look at the FAT. From the states of a
@@ -227,6 +348,31 @@ class PowerCuts(unittest.TestCase):
         print("\nno-look: %d of %d later runs went wrong: %s" % (len(failed), len(found),
                                                                failed[:2]))
         self.assertNotEqual([], failed)
+
+    def test_in_any_order_between_flushes_a_complete_list_and_a_later_run(self):
+        """Other kernels' orders: the writes between two flushing calls in any order."""
+        report, repairs = [], []
+        for scenario in SCENARIOS:
+            found, stretches, most = self.reordered_states(scenario)
+            bad = sorted({s[5] for s in found.values() if s[5]})
+            report.append("%-12s stretches %2d states %3d (at most %d in one) bad %d %s" % (
+                scenario, stretches, len(found), most, sum(1 for s in found.values() if s[5]),
+                bad))
+            with self.subTest(scenario):
+                self.assertEqual([], bad)
+            # One state of each kind has a later run: the lists, our names and what the
+            # checker says of the FAT; the states within a kind differ in sectors that no
+            # entry of ours names.
+            kinds = {}
+            for state in found.values():
+                kinds.setdefault((state[1], state[2], tuple(state[3]), state[4].text), state)
+            repairs += [(scenario, s[0], s[4].damaged) for s in kinds.values() if not s[5]]
+            report[-1] += " kinds %d" % len(kinds)
+        failed, stopped = self.later_runs(repairs)
+        report.append("%d kinds of state had a later run after the board's append: %d failed, "
+                      "%d stopped with report 154" % (len(repairs), len(failed), stopped))
+        print("\n" + "\n".join(report))
+        self.assertEqual([], failed)
 
     def test_planted_faults_are_caught(self):
         """The list deleted before the new one takes its name, and the list written in place:

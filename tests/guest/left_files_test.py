@@ -22,12 +22,12 @@ Exits 77 (skipped) when the diskette is missing.
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dosbox  # noqa: E402
 import file_systems  # noqa: E402
 import freedos  # noqa: E402
 from freedos import PARTITION, make_disk, mtools  # noqa: E402
@@ -127,30 +127,6 @@ def read_back(image, work, paths):
     return {path: fat.read(state, path) for path in paths}, fat.prepare(state).damaged
 
 
-def run_dosbox(work, disk, batch, programs):
-    """Runs `batch` in DOSBox, C: a host folder with `programs`, D: the image on DOSBox's FAT;
-    returns the C: folder."""
-    system = os.path.join(work, "dosbox-c")
-    shutil.rmtree(system, ignore_errors=True)
-    os.makedirs(system)
-    for program in programs:
-        shutil.copy(os.path.join(DOS_BUILD, program), system)
-    with open(os.path.join(system, "ERRLVL.BAT"), "w", newline="") as f:
-        f.write(freedos.ERROR_LEVEL)
-    with open(os.path.join(system, "ALL.BAT"), "w", newline="") as f:
-        f.write("@echo off\r\n" + "\r\n".join(batch) + "\r\nexit\r\n")
-    conf = os.path.join(work, "dosbox.conf")
-    with open(conf, "w") as f:
-        f.write("[cpu]\ncycles=max\n")
-    cylinders = freedos.SECTORS // (16 * 63)
-    subprocess.run(["dosbox", "-noconsole", "-conf", conf, "-c", "mount c " + system,
-                    "-c", "imgmount d %s -size 512,63,16,%d -t hdd -fs fat" % (disk, cylinders),
-                    "-c", "c:", "-c", "C:\\ALL.BAT"], timeout=120, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, check=True,
-                   env=dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"))
-    return system
-
-
 def state_free_cluster(fat):
     """XFERS.PCB whole; XFERS.OLD names a cluster the first FAT marks free."""
     fat.free_in_first_fat(fat.first_cluster("/B/XFERS.OLD"))
@@ -209,7 +185,7 @@ class LeftFiles(unittest.TestCase):
             system = self.machine.system_disk(batch, programs)
             self.assertTrue(self.machine.boot(system, [disk], clock=CLOCK))
             return lambda name: mtools("mtype", "-i", "%s@@%d" % (system, PARTITION), "::/" + name)
-        folder = run_dosbox(self.work, disk, batch, programs)
+        folder = dosbox.run(self.work, disk, batch, DOS_BUILD, programs)
 
         def read(name):
             with open(os.path.join(folder, name), "rb") as f:
