@@ -42,9 +42,10 @@ PLANTS = ["skip-file-flush", "skip-folder-flush", "in-place"]
 # mode writes a file's data before the rename that names it, and on FAT and exFAT the flush
 # of the moved file writes it too. ext4 hides a list written in place the same way.
 FAT_LIKE = ("vfat (FAT16)", "vfat (FAT32)", "exFAT")
-# The left-copy scenarios run on vfat: on exFAT a left XFERS.OLD beside the list gave, in one
-# boot of several, two states after the last flush with neither list whole, still to be
-# looked into.
+# The left-copy scenarios run on vfat: on exFAT a left XFERS.OLD beside the list gives two
+# states after the last flush with neither list whole, where the new list's entry set
+# straddles two sectors and one of them is written (the set's place depends on the length of
+# the temporary name, which holds the process number). Still to be mended.
 VFAT = ("vfat (FAT16)", "vfat (FAT32)")
 CAUGHT = {(name, "skip-folder-flush") for name in ("ext4",) + FAT_LIKE} | {
     (name, "in-place") for name in FAT_LIKE} | {(name, "delete-lone-old") for name in VFAT}
