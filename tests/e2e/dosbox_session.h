@@ -42,9 +42,9 @@ class DosSession {
 class DosBoxSession : public DosSession {
  public:
   DosBoxSession();
-  /// The shell command that runs the session, ended by SIGKILL after `seconds`; `mount` is
-  /// the DOSBox command that makes drive C:.
+  /// The shell command that runs the session, ended by SIGKILL after `seconds`.
   std::string Command(int seconds = 120) const;
+  /// The same, with `mount` the DOSBox command that makes drive C:.
   std::string Command(int seconds, const std::string& mount) const;
   bool Run(int seconds = 120) override;
 
