@@ -21,7 +21,7 @@ void CompileList(TextFile& input, TextFile& list) {
   LoadEntryTable(table, input);
   const DirectionLabels labels = {run_settings.DownloadLabel, run_settings.UploadLabel};
   CheckIo(input.OpenRead(run_settings.BaseDir + "kvz-xfer.pcb"), input, kOpenTemplate);
-  CheckIo(list.OpenWrite(run_settings.BaseDir + "xfers.pcb"), list, kOpenList);
+  CheckIo(list.OpenWrite(run_settings.BaseDir + kListName), list, kOpenList);
   MacroCounters counters;
   String255 line;
   for (bool at_end = false;;) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "compiler/compile_list.h"
 #include "display/display_file.h"
 #include "display/page_settings.h"
 #include "display/render.h"
@@ -94,13 +95,13 @@ class Watcher {
                                  "fs.inotify.max_user_instances=1024\"")
                    : "error " + std::to_string(error)) +
               "\n",
-          12);
+          kColourError);
       return kGaveUpExitCode;
     }
     BoardDescription board = DescribeBoard(base_dir_);
     if (!page_.empty()) board.line.insert(board.line.size() - 1, ", page " + page_);
     Say(LocalTimeNow() + " " + board.line);
-    if (!board.problems.empty()) Say(board.problems, 12);
+    if (!board.problems.empty()) Say(board.problems, kColourError);
     Build("start");
     while (!host::StopRequested() && !gave_up_) {
       WaitAndNote();
@@ -169,7 +170,7 @@ class Watcher {
     if (++watch_failures_ > kTries) {
       Say(LocalTimeNow() + " giving up: a folder still cannot be watched (" + failures +
               "), so the list would go stale\n",
-          12);
+          kColourError);
       gave_up_ = true;
       return;
     }
@@ -177,7 +178,7 @@ class Watcher {
     watch_retry_at_ = Clock::now() + delay;
     Say(LocalTimeNow() + " a folder cannot be watched (" + failures + "); trying again in " +
             Seconds(delay) + " and building meanwhile\n",
-        12);
+        kColourError);
   }
 
   // Sleeps until a change or the end of the quiet period, and notes what changed.
@@ -200,7 +201,7 @@ class Watcher {
       if (++wait_failures_ > kTries) {
         Say(LocalTimeNow() + " giving up: the change notice fails (error " + std::to_string(error) +
                 ")\n",
-            12);
+            kColourError);
         gave_up_ = true;
       }
       std::this_thread::sleep_for(RetryDelay(wait_failures_, 100));
@@ -289,8 +290,8 @@ class Watcher {
     // The page first: once the journal says the list is rebuilt, the page is too.
     std::string page_failure = run.exit_code == 0 && !page_.empty() ? WritePage() : "";
     Say(DescribeBuild(LocalTimeNow(), what_changed, error, run, ms, host::StopRequested()),
-        run.exit_code != 0 ? 12 : 7);
-    if (!page_failure.empty()) Say(page_failure, 12);
+        run.exit_code != 0 ? kColourError : kColourNormal);
+    if (!page_failure.empty()) Say(page_failure, kColourError);
   }
 
   // The list as a web page for the public, replaced as the list is: a reader gets the old
@@ -298,7 +299,7 @@ class Watcher {
   // line that says why, or "".
   std::string WritePage() {
     std::string list;
-    int error = ReadWholeFile(base_dir_ + "xfers.pcb", &list);
+    int error = ReadWholeFile(base_dir_ + kListName, &list);
     if (error == 0) {
       error = ReplaceWholeFile(
           page_, RenderPublicHtml(ParseDisplayFile(list), PublicPageFromEnvironment(kPageTitle)));
@@ -313,14 +314,14 @@ class Watcher {
     std::string head = LocalTimeNow() + " " + what_changed + ": kvz-xfer could not be started (" +
                        StartFailure(error) + ")";
     if (++build_failures_ > kTries) {
-      Say(head + "; giving up\n", 12);
+      Say(head + "; giving up\n", kColourError);
       gave_up_ = true;
       return;
     }
     auto delay = RetryDelay(build_failures_, 250);
     build_retry_at_ = Clock::now() + delay;
     retry_what_ = what_changed;
-    Say(head + "; trying again in " + Seconds(delay) + "\n", 12);
+    Say(head + "; trying again in " + Seconds(delay) + "\n", kColourError);
   }
 
   const std::string base_dir_;
@@ -345,10 +346,10 @@ class Watcher {
 
 }  // namespace
 
-void Say(const std::string& text, int colour) {
+void Say(const std::string& text, ConsoleColour colour) {
   host::ScreenSetForeground(colour);
   host::ScreenWrite(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  host::ScreenSetForeground(7);
+  host::ScreenSetForeground(kColourNormal);
 }
 
 int WatchBoard(const std::string& base_dir, const std::string& page) {

@@ -2,8 +2,10 @@
 
 #include <string>
 
-/// Writes text on the screen (standard error) in a PC colour, then goes back to colour 7.
-void Say(const std::string& text, int colour = 7);
+#include "text/console.h"
+
+/// Writes text on the screen (standard error) in a PC colour, then goes back to the normal one.
+void Say(const std::string& text, ConsoleColour colour = kColourNormal);
 
 /// Watches the files a run of kvz-xfer reads for `base_dir` and runs kvz-xfer once at the
 /// start and again shortly after each change, until a stop is requested; after each build
