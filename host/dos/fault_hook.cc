@@ -77,11 +77,17 @@ bool FaultHere(const char* call) {
 
 bool Planted(const char* fault) {
   const char* planted = LookUpEnvironment("KVZ_FAULT_PLANT");
-  while (planted != nullptr && *planted != '\0' && *planted == *fault) {
-    ++planted;
-    ++fault;
+  for (const char* word = planted; word != nullptr && *word != '\0';) {
+    const char* at = fault;
+    while (*word != '\0' && *word != ',' && *word == *at) {
+      ++word;
+      ++at;
+    }
+    if ((*word == '\0' || *word == ',') && *at == '\0') return true;
+    while (*word != '\0' && *word != ',') ++word;
+    if (*word == ',') ++word;
   }
-  return planted != nullptr && *planted == '\0' && *fault == '\0';
+  return false;
 }
 
 // Sector 1 lies before the first partition: nothing else writes it, so any bytes will do,

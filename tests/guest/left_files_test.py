@@ -261,7 +261,9 @@ class LeftFiles(unittest.TestCase):
 
     def test_a_temporary_file_an_hour_old_goes_by_the_clock(self):
         self.assertEqual(["KVZ00002.TMP"], self.left_temporary_files_after_a_run())
-        self.assertNotEqual(["KVZ00002.TMP"], self.left_temporary_files_after_a_run("date-only"))
+        # KVZ_FAULT_PLANT is a list of words: the second plants the fault.
+        self.assertNotEqual(["KVZ00002.TMP"],
+                            self.left_temporary_files_after_a_run("int24-retry,date-only"))
 
 
 if __name__ == "__main__":
