@@ -28,6 +28,19 @@ bool WatchProcess::WaitForBuilds(int count, std::chrono::milliseconds limit) {
   return true;
 }
 
+bool WatchProcess::WaitForText(const std::string& text, int count,
+                               std::chrono::milliseconds limit) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int seen = 0;
+    for (size_t at = screen_.find(text); at != std::string::npos; at = screen_.find(text, at + 1))
+      ++seen;
+    if (seen >= count) return true;
+    if (std::chrono::steady_clock::now() > until) return false;
+    Read(20);
+  }
+}
+
 int WatchProcess::BuildsAfter(std::chrono::milliseconds wait) {
   auto until = std::chrono::steady_clock::now() + wait;
   while (std::chrono::steady_clock::now() < until) Read(20);

@@ -24,6 +24,9 @@ class WatchProcess {
 
   /// Waits until `count` builds have been reported in all; false after `limit`.
   bool WaitForBuilds(int count, std::chrono::milliseconds limit = std::chrono::seconds(10));
+  /// Waits until the screen holds `text` `count` times; false when `limit` passed first.
+  bool WaitForText(const std::string& text, int count,
+                   std::chrono::milliseconds limit = std::chrono::seconds(10));
   /// Reads the screen for `wait` and gives the number of builds reported so far.
   int BuildsAfter(std::chrono::milliseconds wait);
   /// Sends SIGTERM and collects the end; `err` holds the whole screen.

@@ -203,6 +203,9 @@ TEST(Watch, APageThatCannotBeWrittenIsSaidAndTheListStillFollows) {
   ASSERT_TRUE(watch.WaitForBuilds(1)) << watch.screen();
   Append(board.Path("DOWNLOAD.TXT"), Entry("ANN"));
   ASSERT_TRUE(watch.WaitForBuilds(2)) << watch.screen();
+  // The page's line is written after the journal's, and a SIGTERM under Wine ends the
+  // watcher at once: the stop waits for both lines of the second build.
+  watch.WaitForText(" cannot be written: ", 2);
   RunResult end = watch.Stop();
   EXPECT_EQ(board.List(), "D USER 5\r\nU ANN\r\n");
   const std::string said = ": list rebuilt in ";
