@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "host/platform.h"
+
 // The host's notice of changes to the names in folders (inotify on Linux,
 // ReadDirectoryChangesW on Windows). Folders are watched rather than files, so that a file
 // replaced by a rename, or deleted and made anew, is still followed.
@@ -22,14 +24,8 @@ constexpr int kWatchLimitReached = -3;
 /// fs.inotify.max_user_instances).
 constexpr int kNoticeLimitReached = -4;
 
-/// True where the change notice can miss a change without saying so: Windows, whose notices
-/// are not kept on network shares (and under Wine an append went unreported now and then).
-/// There the watcher also compares the files' sizes and times from time to time.
-#ifdef _WIN32
-constexpr bool kNoticesCanMissChanges = true;
-#else
-constexpr bool kNoticesCanMissChanges = false;
-#endif
+// kNoticesCanMissChanges (host/platform.h) is true where the change notice can miss a change
+// without saying so; there the watcher also compares the files' sizes and times.
 
 /// Opens the change notice; 0 or the program's error number.
 int OpenChangeWatch();

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/platform.h"  // kMaxHostName and the block sizes, from the host's folder
+
 // The host's file calls. Every call the program makes on a file goes through here and
 // returns the program's error number (0 for success), so that callers never see the
 // host's own codes and a test build can make any one call fail.
@@ -14,26 +16,6 @@ using FileHandle = int;
 /// What kind of thing an open handle refers to.
 enum class FileKind { kRegular, kDirectory, kStream };
 
-#ifdef KVZ_HOST_DOS
-// DOS names are at most 128 bytes, and all of the program's data shares one 64 KiB segment;
-// DOSBox charges per read call, so the read block is as large as the segment allows.
-constexpr size_t kMaxHostName = 128;
-constexpr size_t kReadBlockSize = 32 * 1024;
-constexpr size_t kWriteBlockSize = 4 * 1024;
-constexpr size_t kBlockAlignment = 16;
-#else
-constexpr size_t kMaxHostName = 4096;
-constexpr size_t kReadBlockSize = 256 * 1024;
-constexpr size_t kWriteBlockSize = 256 * 1024;
-constexpr size_t kBlockAlignment = 4096;  // a page: the kernel copies into it fastest
-#endif
-/// True where a DOS drive letter is a folder that KVZ_DRIVE_X names (POSIX hosts); on DOS
-/// and Windows the letters are the host's own drives.
-#if defined(KVZ_HOST_DOS) || defined(_WIN32)
-constexpr bool kDrivesNamedByEnvironment = false;
-#else
-constexpr bool kDrivesNamedByEnvironment = true;
-#endif
 /// The longest temporary name beside a host name.
 constexpr size_t kMaxTemporaryName = kMaxHostName + 32;
 

@@ -11,6 +11,7 @@ enum class Side { kReading, kWriting };
 /// DOS error codes the layer tells apart.
 constexpr int kDosInvalidFunction = 0x01;
 constexpr int kDosFileNotFound = 0x02;
+constexpr int kDosPathNotFound = 0x03;
 constexpr int kDosAccessDenied = 0x05;
 constexpr int kDosWriteFault = 0x1D;
 constexpr int kDosReadFault = 0x1E;

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <errno.h>
+#include <stddef.h>
 
 #include "host/fault_hook.h"
 
 // What the POSIX host layer's files share: how errno values become the program's error
-// numbers, and the test build's hook in front of every call.
+// numbers, the folder of a name, and the test build's hook in front of every call.
 namespace host {
 
 /// Which side of the disk a failed call was on, for errors without a number of their own.
@@ -15,6 +16,9 @@ enum class Side { kReading, kWriting };
 int MapError(int error, Side side);
 /// The same for an open: a missing file in a missing folder is "path not found".
 int MapOpenError(int error, const char* name, Side side);
+/// Writes the folder that holds `file` (".", when the name has none); false when it does not
+/// fit.
+bool FolderOf(const char* file, char* folder, size_t size);
 
 }  // namespace host
 

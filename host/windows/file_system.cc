@@ -7,6 +7,8 @@
 
 #include "host/error_numbers.h"
 #include "host/fault_hook.h"
+#include "host/file_steps.h"
+#include "host/temporary_name.h"
 #include "host/windows/calls.h"
 
 namespace host {
@@ -40,6 +42,7 @@ int MapError(DWORD error, Side side) {
 namespace {
 
 constexpr int kRenameAttempts = 100;
+constexpr char kSeparators[] = "\\/:";
 
 // Makes a call fail when the test build's fault hook says so, with a realistic error.
 bool Fault(const char* call, DWORD realistic) {
@@ -94,17 +97,22 @@ int CreateExclusive(const char* name, FileHandle* handle) {
 }
 
 // Windows has no file without a name; the list goes to a named temporary file.
-int CreateUnnamed(const char*, FileHandle*) { return kUnnamedUnsupported; }
+namespace {
 
-int NameUnnamed(FileHandle, const char*) { return kUnnamedUnsupported; }
+int NoUnnamedFiles(const char*, FileHandle*) { return kUnnamedUnsupported; }
 
-int FlushFile(FileHandle handle, const char*) {
+int NoUnnamedName(FileHandle, const char*) { return kUnnamedUnsupported; }
+
+int FlushFileBuffersOf(FileHandle handle, const char*) {
   if (Fault("fsync", ERROR_WRITE_FAULT)) return MapError(GetLastError(), Side::kWriting);
   return FlushFileBuffers(ToHandle(handle)) ? 0 : MapError(GetLastError(), Side::kWriting);
 }
 
 // The move is written through (MOVEFILE_WRITE_THROUGH): the folder needs nothing more.
-int FlushFolder(const char*) { return 0; }
+// Windows writes a rename through (MOVEFILE_WRITE_THROUGH): no folder to flush.
+int NoFolderFlush(const char*) { return 0; }
+
+}  // namespace
 
 int ReadBytes(FileHandle handle, uint8_t* buffer, size_t count, size_t* got) {
   if (Fault("read", ERROR_READ_FAULT)) return MapError(GetLastError(), Side::kReading);
@@ -166,7 +174,9 @@ int CloseFile(FileHandle handle) {
   return CloseHandle(ToHandle(handle)) ? 0 : MapError(GetLastError(), Side::kWriting);
 }
 
-int RenameOver(const char* from, const char* to) {
+namespace {
+
+int MoveOver(const char* from, const char* to) {
   if (Fault("rename", ERROR_ACCESS_DENIED)) return MapError(GetLastError(), Side::kWriting);
   // While another node replaces the same list, Windows refuses for a moment: try again
   // for about a second, as that lasts only as long as the other move.
@@ -178,6 +188,8 @@ int RenameOver(const char* from, const char* to) {
     Sleep(10);
   }
 }
+
+}  // namespace
 
 void RemoveFile(const char* name) { DeleteFileA(name); }
 
@@ -199,10 +211,7 @@ void RemoveLeftTemporaryFiles(const char* target) {
   char pattern[kMaxTemporaryName];
   if (snprintf(pattern, sizeof pattern, "%s.*-*.tmp", target) >= static_cast<int>(sizeof pattern))
     return;
-  size_t folder = std::strlen(target);
-  while (folder > 0 && target[folder - 1] != '\\' && target[folder - 1] != '/' &&
-         target[folder - 1] != ':')
-    --folder;
+  const char* base = target + FolderLength(target, kSeparators);
   WIN32_FIND_DATAA found;
   HANDLE search = Fault("find-left", ERROR_ACCESS_DENIED) ? INVALID_HANDLE_VALUE
                                                           : FindFirstFileA(pattern, &found);
@@ -216,9 +225,9 @@ void RemoveLeftTemporaryFiles(const char* target) {
   do {
     char name[kMaxTemporaryName];
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        !IsLongTemporaryNameOf(found.cFileName, base) ||
         ticks(now_time) < ticks(found.ftLastWriteTime) + kLeftTemporaryMinutes * kTicksPerMinute ||
-        snprintf(name, sizeof name, "%.*s%s", static_cast<int>(folder), target, found.cFileName) >=
-            static_cast<int>(sizeof name)) {
+        !NameInFolderOf(target, kSeparators, found.cFileName, name, sizeof name)) {
       continue;
     }
     if (!Fault("delete-left", ERROR_ACCESS_DENIED)) DeleteFileA(name);
@@ -228,16 +237,31 @@ void RemoveLeftTemporaryFiles(const char* target) {
 
 }  // namespace
 
+namespace {
+
 // Windows replaces the list in one step and keeps no copy: only temporary files are left.
-int SettleLeftFiles(const char* target, uint8_t*, size_t) {
+int SettleTemporaryFiles(const char* target, uint8_t*, size_t) {
   RemoveLeftTemporaryFiles(target);
   return 0;
 }
 
+}  // namespace
+
 bool TemporaryName(const char* target, int attempt, char* name, size_t size) {
-  int length = snprintf(name, size, "%s.%lu-%d.tmp", target,
-                        static_cast<unsigned long>(GetCurrentProcessId()), attempt);
-  return length >= 0 && static_cast<size_t>(length) < size;
+  return FormatLongTemporaryName(target, static_cast<unsigned long>(GetCurrentProcessId()), attempt,
+                                 name, size);
+}
+
+// The kept-copy replace is not needed: MoveFileEx replaces a file in one step.
+FileSteps HostFileSteps() {
+  return {NoUnnamedFiles,
+          NoUnnamedName,
+          FlushFileBuffersOf,
+          NoFolderFlush,
+          MoveOver,
+          SettleTemporaryFiles,
+          nullptr,
+          {}};
 }
 
 }  // namespace host

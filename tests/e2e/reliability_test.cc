@@ -170,7 +170,8 @@ TEST(FaultInjection, EveryFailingCallOnDosNamesKeepsOneList) {
                                 "fsync", "link", "close", "rename", "open-folder", "fsync-folder"});
 }
 
-// The careful replace that FAT and exFAT get, here on any folder: wherever a call fails, a
+// The careful replace that FAT and exFAT get, here on any folder, from a board with its list
+// and from one where a stopped run left the list as xfers.old alone: wherever a call fails, a
 // whole list is left as xfers.pcb or, when the run stopped between its renames, as
 // xfers.old, and the next run leaves the new list and nothing else.
 TEST(FaultInjection, TheReplaceForFatKeepsAWholeListWhereverACallFails) {
@@ -179,28 +180,40 @@ TEST(FaultInjection, TheReplaceForFatKeepsAWholeListWhereverACallFails) {
   SetUpBigBoard(board);
   Environment environment = board.BoardEnvironment();
   environment.push_back("KVZ_FAULT_PLANT=fat");
-  std::vector<std::string> calls = FileCalls(board, environment);
-  const std::string good_list = board.List();
-  for (const char* call : {"look", "rename", "open-moved", "fsync-moved", "unlink", "lock"}) {
-    EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
-  }
-  const std::set<std::string> whole = {kOldList, good_list};
-  for (size_t n = 1; n <= calls.size(); ++n) {
-    SCOPED_TRACE("call " + std::to_string(n) + " " + calls[n - 1]);
+  auto set_up = [&](bool kept_only) {
     board.SetOldList(kOldList);
-    Environment failing = environment;
-    failing.push_back("KVZ_FAULT_AT=" + std::to_string(n));
-    RunResult result = e2e::Run({board.dir()}, failing, Faulty());
-    EXPECT_TRUE(whole.count(board.List()) || whole.count(ReadFile(board.Path("xfers.old"))))
-        << result.exit_code;
-    EXPECT_TRUE(board.OnlyFiles(kBoardFiles) ||
-                board.OnlyFiles({"PCBOARD.DAT", "KVZ-XFER.CFG", "DOWNLOAD.TXT", "kvz-xfer.pcb",
-                                 "xfers.pcb", "xfers.old"}))
-        << testing::PrintToString(ListFolder(board.dir()));
-    result = e2e::Run({board.dir()}, environment, Faulty());
-    EXPECT_EQ(result.exit_code, 0);
+    if (kept_only) std::rename(board.Path("xfers.pcb").c_str(), board.Path("xfers.old").c_str());
+  };
+  std::string good_list;
+  for (bool kept_only : {false, true}) {
+    set_up(kept_only);
+    std::vector<std::string> calls = FileCalls(board, environment);
+    if (!kept_only) good_list = board.List();
     EXPECT_EQ(board.List(), good_list);
-    EXPECT_TRUE(board.OnlyFiles(kBoardFiles));
+    const std::set<std::string> whole = {kOldList, good_list};
+    for (const char* call : {"look", "rename", "open-moved", "fsync-moved", "unlink", "lock"}) {
+      EXPECT_TRUE(kept_only || std::find(calls.begin(), calls.end(), call) != calls.end()) << call;
+    }
+    for (size_t n = 1; n <= calls.size(); ++n) {
+      SCOPED_TRACE((kept_only ? "xfers.old alone, call " : "call ") + std::to_string(n) + " " +
+                   calls[n - 1]);
+      set_up(kept_only);
+      Environment failing = environment;
+      failing.push_back("KVZ_FAULT_AT=" + std::to_string(n));
+      RunResult result = e2e::Run({board.dir()}, failing, Faulty());
+      EXPECT_TRUE(whole.count(board.List()) || whole.count(ReadFile(board.Path("xfers.old"))))
+          << result.exit_code;
+      EXPECT_TRUE(board.OnlyFiles(kBoardFiles) ||
+                  board.OnlyFiles({"PCBOARD.DAT", "KVZ-XFER.CFG", "DOWNLOAD.TXT", "kvz-xfer.pcb",
+                                   "xfers.pcb", "xfers.old"}) ||
+                  board.OnlyFiles(
+                      {"PCBOARD.DAT", "KVZ-XFER.CFG", "DOWNLOAD.TXT", "kvz-xfer.pcb", "xfers.old"}))
+          << testing::PrintToString(ListFolder(board.dir()));
+      result = e2e::Run({board.dir()}, environment, Faulty());
+      EXPECT_EQ(result.exit_code, 0);
+      EXPECT_EQ(board.List(), good_list);
+      EXPECT_TRUE(board.OnlyFiles(kBoardFiles));
+    }
   }
 }
 

@@ -1,0 +1,126 @@
+#include "host/kept_copy.h"
+
+#include "host/error_numbers.h"
+#include "host/file_system.h"
+
+namespace host {
+namespace {
+
+constexpr int kReplaceAttempts = 60;
+constexpr int kDeleteAttempts = 3;
+constexpr int kTryAgain = -1;  // a step's answer: the next round of the replace
+
+int Move(const KeptCopyCalls& calls, const char* call, const char* from, const char* to) {
+  int error = calls.rename(call, from, to);
+  return error != 0 ? error : calls.put_on_disk(to);
+}
+
+// A kept copy that stays for ticks_before_stale was left by a run stopped between its
+// renames; a shorter one is another node's, between its renames. A failed look finds none.
+bool KeptLeftOver(const KeptCopyCalls& calls, const char* kept) {
+  for (int ticks = 0; calls.look(kept) == Look::kPresent; ++ticks) {
+    if (ticks >= calls.ticks_before_stale) return true;
+    calls.wait_tick();
+  }
+  return false;
+}
+
+// A left kept copy goes beside a list and back where the board looks without one; where the
+// look at the list fails, it stays for a later run.
+int ClearLeftKept(const KeptCopyCalls& calls, const char* target, const char* kept) {
+  Look list = calls.look(target);
+  if (list == Look::kPresent) return DeleteKept(calls, kept);
+  return list == Look::kAbsent ? calls.put_back(calls, kept, target) : 0;
+}
+
+// The old list is under its kept name: the new one takes its place. 0 when done, kTryAgain,
+// else the error.
+int TakePlace(const KeptCopyCalls& calls, const char* from, const char* to, const char* kept) {
+  int error = calls.rename("rename", from, to);
+  if (error == 0) {
+    error = calls.put_on_disk(to);
+    return error != 0 ? error : DeleteKept(calls, kept);
+  }
+  Look list = calls.look(to);
+  if (list == Look::kAbsent) {
+    calls.put_back(calls, kept, to);  // the old list back where the board looks
+  } else if (list == Look::kPresent) {
+    // Another node's new list came first: ours goes over it in the next round.
+    error = DeleteKept(calls, kept);
+    return error != 0 ? error : kTryAgain;
+  }
+  return error;
+}
+
+// Nothing stepped aside: the list is missing (a first list), another node holds the kept
+// name, or a stopped run left it. 0 when done, kTryAgain, else the error.
+int StepAsideFailed(const KeptCopyCalls& calls, const char* from, const char* to,
+                    const char* kept, int* ticks) {
+  // "No list yet" is what both names show, not the rename's code: dosemu2 answers 3 for a
+  // missing file where DOS answers 2.
+  Look copy = calls.look(kept);
+  if (copy == Look::kAbsent && calls.look(to) == Look::kAbsent) {
+    int error = calls.rename("rename", from, to);
+    if (error == 0) return calls.put_on_disk(to);
+    return calls.look(to) == Look::kPresent ? kTryAgain : error;
+  }
+  if (copy == Look::kAbsent) return kTryAgain;  // the kept name was freed meanwhile
+  if (++*ticks < calls.ticks_before_stale) {
+    calls.wait_tick();  // another node is between its renames
+    return kTryAgain;
+  }
+  *ticks = 0;
+  int error = copy == Look::kPresent ? ClearLeftKept(calls, to, kept) : 0;
+  return error != 0 ? error : kTryAgain;
+}
+
+}  // namespace
+
+int PutBack(const KeptCopyCalls& calls, const char* kept, const char* target) {
+  return Move(calls, "put-back", kept, target);
+}
+
+// The renames on the disk before the delete: a disk that takes writes out of order (MS-DOS
+// writes a delete's FAT first) could otherwise free the kept copy's clusters while the folder
+// still names it and not the new list. Gone is gone, whatever code a redirector gives for a
+// file that is not there.
+int DeleteKept(const KeptCopyCalls& calls, const char* kept) {
+  int error = calls.flush_folder(kept);
+  if (error != 0) return error;
+  for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
+    error = calls.remove(kept);
+    if (error == 0 || calls.look(kept) == Look::kAbsent) return 0;
+  }
+  return error;
+}
+
+// Only the node that moved a list to the kept name deletes it, and no node moves a list out
+// of the kept name that another holds, so no two nodes undo each other.
+int ReplaceKeepingOld(const KeptCopyCalls& calls, const char* from, const char* to) {
+  char kept[kMaxHostName];
+  if (!KeptName(to, kept, sizeof kept)) return kPathNotFound;
+  int ticks = 0;
+  for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
+    int error = calls.rename("rename-old", to, kept);
+    if (error == 0 && (error = calls.put_on_disk(kept)) != 0) {
+      if (calls.look(to) == Look::kAbsent) calls.put_back(calls, kept, to);
+      return error;
+    }
+    int step = error == 0 ? TakePlace(calls, from, to, kept)
+                          : StepAsideFailed(calls, from, to, kept, &ticks);
+    if (step != kTryAgain) return step;
+  }
+  return kAccessDenied;
+}
+
+int SettleKept(const KeptCopyCalls& calls, const char* target, void* drive, bool* found) {
+  char kept[kMaxHostName];
+  if (!KeptName(target, kept, sizeof kept)) return kPathNotFound;
+  if (!KeptLeftOver(calls, kept)) return 0;
+  *found = true;
+  if (!calls.deletable(kept, drive)) return kLeftFileUntrusted;
+  ClearLeftKept(calls, target, kept);
+  return 0;
+}
+
+}  // namespace host

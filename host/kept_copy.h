@@ -1,0 +1,47 @@
+#pragma once
+
+// The replace where a rename cannot put one file over another (DOS), or where doing so is
+// unsafe (Linux's FAT and exFAT): the old list steps aside under its kept name (KeptName),
+// the new one takes the free name, and the kept copy goes. At every moment one of the two
+// names holds a whole list. The hosts give the calls; the steps and their rules are here.
+namespace host {
+
+/// What a look at a name found; kUnknown when the look itself failed.
+enum class Look { kAbsent, kPresent, kUnknown };
+
+/// The host calls the kept-copy replace is made of; each returns the program's error number.
+struct KeptCopyCalls {
+  /// Renames `from` to `to`, which must be free; `call` names the call for the fault hook.
+  int (*rename)(const char* call, const char* from, const char* to);
+  /// Puts a file just renamed to `name`, and its folder, on the disk.
+  int (*put_on_disk)(const char* name);
+  /// Puts the folder that holds `file` on the disk.
+  int (*flush_folder)(const char* file);
+  /// Looks whether `name` is there.
+  Look (*look)(const char* name);
+  /// Deletes `name`, its entry before its clusters where the host can order them.
+  int (*remove)(const char* name);
+  /// Puts a lone kept copy back where the board looks (the test build may plant otherwise).
+  int (*put_back)(const KeptCopyCalls& calls, const char* kept, const char* target);
+  /// Waits one tick of the clock (55 ms).
+  void (*wait_tick)();
+  /// True when deleting `name` frees no cluster that another file holds; `drive` is the
+  /// host's look at the drive.
+  bool (*deletable)(const char* name, void* drive);
+  /// How many ticks a kept copy must stay before it counts as left by a stopped run: 0 where
+  /// a lock keeps our other runs out of the folder.
+  int ticks_before_stale;
+};
+
+/// Moves `from` over `to` by way of the kept name.
+int ReplaceKeepingOld(const KeptCopyCalls& calls, const char* from, const char* to);
+/// Settles a kept copy of `target` that a stopped run left: deleted beside a list, else put
+/// back. Nothing is done where `deletable` doubts it: then kLeftFileUntrusted. `*found` is
+/// set when there was one. Failures to delete or move are left to the replace.
+int SettleKept(const KeptCopyCalls& calls, const char* target, void* drive, bool* found);
+/// The usual put_back: the kept copy moved back to `target`, and on the disk.
+int PutBack(const KeptCopyCalls& calls, const char* kept, const char* target);
+/// Deletes a kept copy once the renames before it are on the disk.
+int DeleteKept(const KeptCopyCalls& calls, const char* kept);
+
+}  // namespace host

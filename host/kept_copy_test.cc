@@ -1,0 +1,111 @@
+#include "host/kept_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "host/error_numbers.h"
+
+namespace host {
+namespace {
+
+// A folder in memory, and the faults a case plants in it.
+struct FakeFolder {
+  std::map<std::string, std::string> files;
+  std::set<std::string> unreadable;   // looks at these fail
+  std::string failing_rename_to;      // a rename to this name fails once
+  std::string failing_remove;         // the delete of this name fails once
+  bool trusted = true;                // what the look at the FAT says
+  int ticks = 0;
+} folder;
+
+int Rename(const char*, const char* from, const char* to) {
+  if (folder.failing_rename_to == to) {
+    folder.failing_rename_to.clear();
+    return kDiskWriteError;
+  }
+  if (!folder.files.count(from)) return kFileNotFound;
+  if (folder.files.count(to)) return kAccessDenied;  // never over a file
+  folder.files[to] = folder.files[from];
+  folder.files.erase(from);
+  return 0;
+}
+int Done(const char*) { return 0; }
+Look LookAt(const char* name) {
+  if (folder.unreadable.count(name)) return Look::kUnknown;
+  return folder.files.count(name) ? Look::kPresent : Look::kAbsent;
+}
+int Remove(const char* name) {
+  if (folder.failing_remove == name) {
+    folder.failing_remove.clear();
+    return kAccessDenied;
+  }
+  return folder.files.erase(name) ? 0 : kFileNotFound;
+}
+void Tick() { ++folder.ticks; }
+bool Deletable(const char*, void*) { return folder.trusted; }
+
+const KeptCopyCalls kCalls = {Rename, Done, Done, LookAt, Remove, PutBack, Tick, Deletable, 3};
+
+using Files = std::map<std::string, std::string>;
+
+TEST(KeptCopy, ReplaceLeavesTheNewListAndNoCopy) {
+  struct Case {
+    const char* what;
+    Files before;
+    std::string failing_rename_to;
+    std::string failing_remove;
+    int error;
+    Files after;
+    int ticks;
+  } cases[] = {
+      {"a first list", {{"NEW", "n"}}, "", "", 0, {{"XFERS.PCB", "n"}}, 0},
+      {"over the old list", {{"NEW", "n"}, {"XFERS.PCB", "o"}}, "", "", 0,
+       {{"XFERS.PCB", "n"}}, 0},
+      {"a copy a stopped run left goes once it stays",
+       {{"NEW", "n"}, {"XFERS.PCB", "o"}, {"XFERS.OLD", "x"}}, "", "", 0, {{"XFERS.PCB", "n"}},
+       2},
+      {"a failed rename puts the old list back", {{"NEW", "n"}, {"XFERS.PCB", "o"}},
+       "XFERS.PCB", "", kDiskWriteError, {{"NEW", "n"}, {"XFERS.PCB", "o"}}, 0},
+      {"a delete that fails is tried again", {{"NEW", "n"}, {"XFERS.PCB", "o"}}, "",
+       "XFERS.OLD", 0, {{"XFERS.PCB", "n"}}, 0},
+  };
+  for (const Case& c : cases) {
+    folder = {c.before, {}, c.failing_rename_to, c.failing_remove};
+    EXPECT_EQ(ReplaceKeepingOld(kCalls, "NEW", "XFERS.PCB"), c.error) << c.what;
+    EXPECT_EQ(folder.files, c.after) << c.what;
+    EXPECT_EQ(folder.ticks, c.ticks) << c.what;
+  }
+}
+
+TEST(KeptCopy, ALeftCopyIsSettledOnlyWhereTheLooksAreSure) {
+  struct Case {
+    const char* what;
+    Files before;
+    std::set<std::string> unreadable;
+    bool trusted;
+    int error;
+    Files after;
+  } cases[] = {
+      {"beside the list: deleted", {{"XFERS.PCB", "o"}, {"XFERS.OLD", "x"}}, {}, true, 0,
+       {{"XFERS.PCB", "o"}}},
+      {"alone: put back", {{"XFERS.OLD", "x"}}, {}, true, 0, {{"XFERS.PCB", "x"}}},
+      {"the look at the list fails: kept", {{"XFERS.OLD", "x"}}, {"XFERS.PCB"}, true, 0,
+       {{"XFERS.OLD", "x"}}},
+      {"the look at the copy fails: kept", {{"XFERS.OLD", "x"}}, {"XFERS.OLD"}, true, 0,
+       {{"XFERS.OLD", "x"}}},
+      {"the FAT doubts it: kept, and said", {{"XFERS.OLD", "x"}}, {}, false, kLeftFileUntrusted,
+       {{"XFERS.OLD", "x"}}},
+  };
+  for (const Case& c : cases) {
+    folder = {c.before, c.unreadable, "", "", c.trusted};
+    bool found = false;
+    EXPECT_EQ(SettleKept(kCalls, "XFERS.PCB", nullptr, &found), c.error) << c.what;
+    EXPECT_EQ(folder.files, c.after) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace host

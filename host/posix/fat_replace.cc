@@ -1,0 +1,135 @@
+#include "host/posix/fat_replace.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
+
+#include "host/error_numbers.h"
+#include "host/file_steps.h"
+#include "host/posix/calls.h"
+
+namespace host {
+namespace {
+
+// A failed look is neither answer: the kept-copy steps take it as one where that is safe.
+Look LookAt(const char* name) {
+  struct stat info;
+  if (KVZ_FAULT("look", EIO)) return Look::kUnknown;
+  if (lstat(name, &info) == 0) return Look::kPresent;
+  return errno == ENOENT || errno == ENOTDIR ? Look::kAbsent : Look::kUnknown;
+}
+
+// Forces a file's own directory entry to the disk, then its folder: on FAT a moved file's
+// entry is written with the file, and not by a flush of its folder.
+int PutOnDisk(const char* name) {
+  int fd;
+  if (KVZ_FAULT("open-moved", EIO)) return MapError(errno, Side::kWriting);
+  do fd = open(name, O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return MapError(errno, Side::kWriting);
+  int result = KVZ_FAULT("fsync-moved", EIO) ? -1 : fsync(fd);
+  int error = errno;
+  close(fd);
+  return result == 0 ? FlushFolder(name) : MapError(error, Side::kWriting);
+}
+
+// Deletes the kept copy's entry before its clusters: the open handle holds them until the
+// entry is on the disk, so that no cut leaves an entry naming free clusters.
+int RemoveEntryFirst(const char* kept) {
+  int fd = open(kept, O_RDONLY | O_CLOEXEC);
+  int error = 0;
+  if (KVZ_FAULT("unlink", EACCES) || unlink(kept) != 0) {
+    error = errno == ENOENT ? 0 : MapError(errno, Side::kWriting);
+  }
+  if (error == 0) error = FlushFolder(kept);
+  if (fd >= 0) close(fd);
+  if (error == 0) error = FlushFolder(kept);
+  return error;
+}
+
+// Never over a file that is there, where the kernel can refuse that. Each step is "rename"
+// for the fault hook, as the one-step rename is.
+int RenameToFreeName(const char*, const char* from, const char* to) {
+  if (KVZ_FAULT("rename", EACCES)) return MapError(errno, Side::kWriting);
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return MapError(errno, Side::kWriting);
+#endif
+  return rename(from, to) == 0 ? 0 : MapError(errno, Side::kWriting);
+}
+
+// The lock keeps our other runs out: no wait for one between its renames.
+void NoWait() {}
+
+// Linux cannot read a drive's FAT as a user: the order of the steps alone keeps it whole.
+bool TakenAsDeletable(const char*, void*) { return true; }
+
+// Holds off every signal while the list is between its two names, and orders our own runs
+// on one folder; a lock that cannot be had only loses that order.
+class ReplaceGuard {
+ public:
+  explicit ReplaceGuard(const char* file) {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &signals_);
+    char folder[kMaxHostName];
+    folder_ = FolderOf(file, folder, sizeof folder)
+                  ? open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                  : -1;
+    if (folder_ >= 0 && !KVZ_FAULT("lock", ENOLCK)) flock(folder_, LOCK_EX);
+  }
+  ~ReplaceGuard() {
+    if (folder_ >= 0) close(folder_);
+    sigprocmask(SIG_SETMASK, &signals_, nullptr);
+  }
+
+ private:
+  sigset_t signals_;
+  int folder_;
+};
+
+}  // namespace
+
+// The test build's plant "fat" takes every folder for one.
+int OnFat(const char* file, bool* fat, const char* call) {
+  *fat = Planted("fat");
+#ifdef __linux__
+  constexpr long kFatMagic = 0x4d44;  // msdos and vfat
+  constexpr long kExfatMagic = 0x2011BAB0;
+  char folder[kMaxHostName];
+  if (!FolderOf(file, folder, sizeof folder)) return kPathNotFound;
+  struct statfs info;
+  if (KVZ_FAULT(call, EIO) || statfs(folder, &info) != 0) {
+    return MapError(errno, Side::kWriting);
+  }
+  *fat = *fat || info.f_type == kFatMagic || info.f_type == kExfatMagic;
+#else
+  (void)file;
+  (void)call;
+#endif
+  return 0;
+}
+
+KeptCopyCalls FatKeptCopyCalls() {
+  return {RenameToFreeName, PutOnDisk, FlushFolder,      LookAt, RemoveEntryFirst,
+          PutBack,          NoWait,    TakenAsDeletable, 0};
+}
+
+int ReplaceOnFat(const char* from, const char* to) {
+  ReplaceGuard guard(to);
+  return ReplaceKeepingOld(Steps().kept_copy, from, to);
+}
+
+int SettleKeptOnFat(const char* target) {
+  ReplaceGuard guard(target);
+  bool found = false;
+  return SettleKept(Steps().kept_copy, target, nullptr, &found);
+}
+
+}  // namespace host

@@ -1,0 +1,73 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "host/file_steps.h"
+#include "host/posix/calls.h"
+#include "host/posix/fat_replace.h"
+#include "host/posix/temporary_files.h"
+#include "host/temporary_name.h"
+
+// The list's temporary file: the one registered for the signal handlers to delete, the
+// names they take, and the ones a stopped run left.
+namespace host {
+namespace {
+
+char temporary_name[kMaxTemporaryName];
+volatile sig_atomic_t temporary_registered = 0;
+
+void RemoveLeftTemporaryFiles(const char* target) {
+  char folder[kMaxHostName];
+  if (!FolderOf(target, folder, sizeof folder)) return;
+  const char* base = target + FolderLength(target, "/");
+  DIR* dir = KVZ_FAULT("opendir-left", EACCES) ? nullptr : opendir(folder);
+  if (dir == nullptr) return;
+  time_t now = time(nullptr);
+  while (const dirent* entry = readdir(dir)) {
+    struct stat info;
+    if (!IsLongTemporaryNameOf(entry->d_name, base) ||
+        fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode) || now - info.st_mtime < kLeftTemporaryMinutes * 60) {
+      continue;
+    }
+    if (!KVZ_FAULT("unlink-left", EACCES)) unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
+}  // namespace
+
+void RegisterTemporaryFile(const char* name) {
+  temporary_registered = 0;
+  strncpy(temporary_name, name, sizeof temporary_name - 1);
+  temporary_name[sizeof temporary_name - 1] = '\0';
+  temporary_registered = 1;
+}
+
+void ForgetTemporaryFile() { temporary_registered = 0; }
+
+void RemoveTemporaryFile() {
+  if (temporary_registered == 0) return;
+  temporary_registered = 0;
+  unlink(temporary_name);
+}
+
+// On FAT the kept copy is settled here, before this run's list takes any clusters.
+int SettleLeftFilesOnPosix(const char* target, uint8_t*, size_t) {
+  RemoveLeftTemporaryFiles(target);
+  // A folder that cannot be looked at is the create's to report, in its own words.
+  bool fat;
+  if (OnFat(target, &fat, "statfs-left") != 0 || !fat) return 0;
+  return SettleKeptOnFat(target);
+}
+
+bool TemporaryName(const char* target, int attempt, char* name, size_t size) {
+  return FormatLongTemporaryName(target, static_cast<unsigned long>(getpid()), attempt, name,
+                                 size);
+}
+
+}  // namespace host
