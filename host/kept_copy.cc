@@ -54,8 +54,8 @@ int TakePlace(const KeptCopyCalls& calls, const char* from, const char* to, cons
 
 // Nothing stepped aside: the list is missing (a first list), another node holds the kept
 // name, or a stopped run left it. 0 when done, kTryAgain, else the error.
-int StepAsideFailed(const KeptCopyCalls& calls, const char* from, const char* to,
-                    const char* kept, int* ticks) {
+int StepAsideFailed(const KeptCopyCalls& calls, const char* from, const char* to, const char* kept,
+                    int* ticks) {
   // "No list yet" is what both names show, not the rename's code: dosemu2 answers 3 for a
   // missing file where DOS answers 2.
   Look copy = calls.look(kept);

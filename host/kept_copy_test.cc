@@ -14,10 +14,10 @@ namespace {
 // A folder in memory, and the faults a case plants in it.
 struct FakeFolder {
   std::map<std::string, std::string> files;
-  std::set<std::string> unreadable;   // looks at these fail
-  std::string failing_rename_to;      // a rename to this name fails once
-  std::string failing_remove;         // the delete of this name fails once
-  bool trusted = true;                // what the look at the FAT says
+  std::set<std::string> unreadable;  // looks at these fail
+  std::string failing_rename_to;     // a rename to this name fails once
+  std::string failing_remove;        // the delete of this name fails once
+  bool trusted = true;               // what the look at the FAT says
   int ticks = 0;
 } folder;
 
@@ -62,15 +62,28 @@ TEST(KeptCopy, ReplaceLeavesTheNewListAndNoCopy) {
     int ticks;
   } cases[] = {
       {"a first list", {{"NEW", "n"}}, "", "", 0, {{"XFERS.PCB", "n"}}, 0},
-      {"over the old list", {{"NEW", "n"}, {"XFERS.PCB", "o"}}, "", "", 0,
-       {{"XFERS.PCB", "n"}}, 0},
+      {"over the old list", {{"NEW", "n"}, {"XFERS.PCB", "o"}}, "", "", 0, {{"XFERS.PCB", "n"}}, 0},
       {"a copy a stopped run left goes once it stays",
-       {{"NEW", "n"}, {"XFERS.PCB", "o"}, {"XFERS.OLD", "x"}}, "", "", 0, {{"XFERS.PCB", "n"}},
+       {{"NEW", "n"}, {"XFERS.PCB", "o"}, {"XFERS.OLD", "x"}},
+       "",
+       "",
+       0,
+       {{"XFERS.PCB", "n"}},
        2},
-      {"a failed rename puts the old list back", {{"NEW", "n"}, {"XFERS.PCB", "o"}},
-       "XFERS.PCB", "", kDiskWriteError, {{"NEW", "n"}, {"XFERS.PCB", "o"}}, 0},
-      {"a delete that fails is tried again", {{"NEW", "n"}, {"XFERS.PCB", "o"}}, "",
-       "XFERS.OLD", 0, {{"XFERS.PCB", "n"}}, 0},
+      {"a failed rename puts the old list back",
+       {{"NEW", "n"}, {"XFERS.PCB", "o"}},
+       "XFERS.PCB",
+       "",
+       kDiskWriteError,
+       {{"NEW", "n"}, {"XFERS.PCB", "o"}},
+       0},
+      {"a delete that fails is tried again",
+       {{"NEW", "n"}, {"XFERS.PCB", "o"}},
+       "",
+       "XFERS.OLD",
+       0,
+       {{"XFERS.PCB", "n"}},
+       0},
   };
   for (const Case& c : cases) {
     folder = {c.before, {}, c.failing_rename_to, c.failing_remove};
@@ -89,14 +102,30 @@ TEST(KeptCopy, ALeftCopyIsSettledOnlyWhereTheLooksAreSure) {
     int error;
     Files after;
   } cases[] = {
-      {"beside the list: deleted", {{"XFERS.PCB", "o"}, {"XFERS.OLD", "x"}}, {}, true, 0,
+      {"beside the list: deleted",
+       {{"XFERS.PCB", "o"}, {"XFERS.OLD", "x"}},
+       {},
+       true,
+       0,
        {{"XFERS.PCB", "o"}}},
       {"alone: put back", {{"XFERS.OLD", "x"}}, {}, true, 0, {{"XFERS.PCB", "x"}}},
-      {"the look at the list fails: kept", {{"XFERS.OLD", "x"}}, {"XFERS.PCB"}, true, 0,
+      {"the look at the list fails: kept",
+       {{"XFERS.OLD", "x"}},
+       {"XFERS.PCB"},
+       true,
+       0,
        {{"XFERS.OLD", "x"}}},
-      {"the look at the copy fails: kept", {{"XFERS.OLD", "x"}}, {"XFERS.OLD"}, true, 0,
+      {"the look at the copy fails: kept",
+       {{"XFERS.OLD", "x"}},
+       {"XFERS.OLD"},
+       true,
+       0,
        {{"XFERS.OLD", "x"}}},
-      {"the FAT doubts it: kept, and said", {{"XFERS.OLD", "x"}}, {}, false, kLeftFileUntrusted,
+      {"the FAT doubts it: kept, and said",
+       {{"XFERS.OLD", "x"}},
+       {},
+       false,
+       kLeftFileUntrusted,
        {{"XFERS.OLD", "x"}}},
   };
   for (const Case& c : cases) {

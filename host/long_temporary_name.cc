@@ -37,8 +37,8 @@ bool FormatLongTemporaryName(const char* target, unsigned long process, int atte
   char* at = name;
   const char* end = name + size;
   return attempt >= 0 && Append(&at, end, target, std::strlen(target)) &&
-         Append(&at, end, ".", 1) && AppendDecimal(&at, end, process) &&
-         Append(&at, end, "-", 1) && AppendDecimal(&at, end, static_cast<unsigned long>(attempt)) &&
+         Append(&at, end, ".", 1) && AppendDecimal(&at, end, process) && Append(&at, end, "-", 1) &&
+         AppendDecimal(&at, end, static_cast<unsigned long>(attempt)) &&
          Append(&at, end, ".tmp", 5);
 }
 

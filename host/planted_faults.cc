@@ -71,12 +71,12 @@ const struct {
   const char* word;
   void (*plant)(FileSteps& steps);
 } kPlantedFaults[] = {
-    {"in-place", PlantInPlace},            // the list cut and written where it lies
-    {"delete-first", PlantDeleteFirst},    // the list deleted before the new one has its name
-    {"settle-late", PlantSettleLate},      // left files settled once the list is written
+    {"in-place", PlantInPlace},               // the list cut and written where it lies
+    {"delete-first", PlantDeleteFirst},       // the list deleted before the new one has its name
+    {"settle-late", PlantSettleLate},         // left files settled once the list is written
     {"delete-lone-old", PlantDeleteLoneOld},  // a lone kept copy deleted, not put back
-    {"no-look", PlantNoLook},              // left files deleted without a look at the FAT
-    {"skip-file-flush", PlantSkipFileFlush},      // the list renamed before it is on the disk
+    {"no-look", PlantNoLook},                 // left files deleted without a look at the FAT
+    {"skip-file-flush", PlantSkipFileFlush},  // the list renamed before it is on the disk
     {"skip-folder-flush", PlantSkipFolderFlush},  // renames and deletes left in the cache
     {"fat", nullptr},
     {"date-only", nullptr},

@@ -32,16 +32,16 @@ size_t FolderLength(const char* name, const char* separators) {
   return length;
 }
 
-bool NameInFolderOf(const char* beside, const char* separators, const char* file_name,
-                    char* name, size_t size) {
+bool NameInFolderOf(const char* beside, const char* separators, const char* file_name, char* name,
+                    size_t size) {
   char* at = name;
   const char* end = name + size;
   return Append(&at, end, beside, FolderLength(beside, separators)) &&
          Append(&at, end, file_name, std::strlen(file_name) + 1);
 }
 
-bool FormatShortTemporaryName(const char* target, const char* separators, uint32_t draw,
-                              char* name, size_t size) {
+bool FormatShortTemporaryName(const char* target, const char* separators, uint32_t draw, char* name,
+                              size_t size) {
   char file_name[sizeof kShortTemporaryPattern];
   std::memcpy(file_name, kShortTemporaryPattern, sizeof file_name);
   for (int i = 7; i >= 3; --i, draw >>= 4) file_name[i] = kDigits[draw & 0xF];

@@ -13,8 +13,8 @@ namespace host {
 /// one of `separators`.
 size_t FolderLength(const char* name, const char* separators);
 /// Writes `file_name` in the folder of `beside`; false when it does not fit.
-bool NameInFolderOf(const char* beside, const char* separators, const char* file_name,
-                    char* name, size_t size);
+bool NameInFolderOf(const char* beside, const char* separators, const char* file_name, char* name,
+                    size_t size);
 
 /// Writes "TARGET.PROCESS-ATTEMPT.tmp"; false when it does not fit.
 bool FormatLongTemporaryName(const char* target, unsigned long process, int attempt, char* name,
@@ -25,8 +25,8 @@ bool IsLongTemporaryNameOf(const char* file_name, const char* target_file);
 
 /// Writes "KVZnnnnn.TMP", with five hex digits of `draw`, in the folder of `target`; false
 /// when it does not fit.
-bool FormatShortTemporaryName(const char* target, const char* separators, uint32_t draw,
-                              char* name, size_t size);
+bool FormatShortTemporaryName(const char* target, const char* separators, uint32_t draw, char* name,
+                              size_t size);
 /// The pattern that finds every name FormatShortTemporaryName gives: "KVZ?????.TMP".
 extern const char kShortTemporaryPattern[];
 /// True for a file name (without its folder) that FormatShortTemporaryName gives.

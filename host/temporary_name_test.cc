@@ -23,11 +23,11 @@ TEST(TemporaryName, EachFormatMatchesOnlyItsOwnNames) {
     bool long_one;
     bool short_one;
   } cases[] = {
-      {"xfers.pcb.4242-1.tmp", true, false},  {"xfers.pcb.4242-.tmp", false, false},
-      {"xfers.pcb.-1.tmp", false, false},     {"xfers.pcb.12-3.tmp.x", false, false},
-      {"xfers.pcbx.1-2.tmp", false, false},   {"xfers.pcb", false, false},
-      {"KVZ0A1B2.TMP", false, true},          {"KVZ0a1b2.TMP", false, false},
-      {"KVZ12.TMP", false, false},            {"KVZ0A1B2X.TMP", false, false},
+      {"xfers.pcb.4242-1.tmp", true, false}, {"xfers.pcb.4242-.tmp", false, false},
+      {"xfers.pcb.-1.tmp", false, false},    {"xfers.pcb.12-3.tmp.x", false, false},
+      {"xfers.pcbx.1-2.tmp", false, false},  {"xfers.pcb", false, false},
+      {"KVZ0A1B2.TMP", false, true},         {"KVZ0a1b2.TMP", false, false},
+      {"KVZ12.TMP", false, false},           {"KVZ0A1B2X.TMP", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsLongTemporaryNameOf(c.file_name, "xfers.pcb"), c.long_one) << c.file_name;

@@ -73,8 +73,8 @@ void WaitATick() {
 }
 
 KeptCopyCalls DosKeptCopyCalls() {
-  return {Rename, Nothing, FlushFolder, DosLook, Remove, PutBack, WaitATick, Deletable,
-          kTicksBeforeStale};
+  return {Rename,  Nothing,   FlushFolder, DosLook,          Remove,
+          PutBack, WaitATick, Deletable,   kTicksBeforeStale};
 }
 
 int DosRenameOver(const char* from, const char* to) {

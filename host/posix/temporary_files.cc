@@ -1,3 +1,5 @@
+#include "host/posix/temporary_files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -9,7 +11,6 @@
 #include "host/file_steps.h"
 #include "host/posix/calls.h"
 #include "host/posix/fat_replace.h"
-#include "host/posix/temporary_files.h"
 #include "host/temporary_name.h"
 
 // The list's temporary file: the one registered for the signal handlers to delete, the
@@ -66,8 +67,7 @@ int SettleLeftFilesOnPosix(const char* target, uint8_t*, size_t) {
 }
 
 bool TemporaryName(const char* target, int attempt, char* name, size_t size) {
-  return FormatLongTemporaryName(target, static_cast<unsigned long>(getpid()), attempt, name,
-                                 size);
+  return FormatLongTemporaryName(target, static_cast<unsigned long>(getpid()), attempt, name, size);
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "host/fault_hook.h"
 #include "host/stop_request.h"
 #include "host/windows/calls.h"
 
@@ -48,6 +49,9 @@ void Decode(int id, Folder* folder, std::vector<FolderChange>* changes, bool* ov
     return;
   }
   if (got == 0) *overflow = true;  // more changes than the buffer held
+  // Planted in the test build: every notice of a file lost, as on a share whose server keeps
+  // none, so that only the watcher's own look at the files can see a change.
+  if (Planted("drop-notices")) got = 0;
   for (DWORD at = 0; got > 0;) {
     const auto* info = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(folder->changes + at);
     FolderChange change;

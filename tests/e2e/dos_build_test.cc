@@ -610,7 +610,7 @@ TEST_F(FreeDos, TheScreenShowsTheBannerInColour7AndMessagesInColour12) { CheckSc
 // A board on a write-protected diskette: the run ends by itself with report 005, keeps the
 // old list and shows no prompt. `plant` names a critical-error handler planted in the test
 // build ("" for the real one).
-bool EndsWithReport005(const std::string& image, const std::string& plant) {
+bool EndsWithReport005(const std::string& image, const std::string& plant, int seconds) {
   FreeDosMachine machine;
   for (const char* program : {"KVZFAULT.EXE", "SCRDUMP.EXE"}) machine.CopyProgram(program);
   std::filesystem::create_directories(machine.Path("R"));
@@ -620,7 +620,7 @@ bool EndsWithReport005(const std::string& image, const std::string& plant) {
   machine.Add("cls");
   machine.AddKeepingErrorLevel("C:\\KVZFAULT.EXE B:\\ > C:\\R\\WP.OUT", "R\\WP.RC");
   machine.Add("C:\\SCRDUMP.EXE C:\\R\\WP.SCR");
-  bool ended = machine.Run(20);  // a prompt or a retry keeps the machine waiting
+  bool ended = machine.Run(seconds);  // a prompt or a retry keeps the machine waiting
   bool prompt = false;
   for (const auto& row : ScreenRows(machine.Path("R/WP.SCR"))) {
     for (const char* word : {"Abort", "Retry", "Fail"})
@@ -633,14 +633,20 @@ bool EndsWithReport005(const std::string& image, const std::string& plant) {
 
 // A write-protected diskette raises a critical error at the first write. The handler answers
 // "fail", so that the call returns its error. Handlers that answer "abort" or "retry",
-// planted in the test build, keep the machine waiting, and the check says so.
+// planted in the test build, keep the machine waiting, and the check says so. The run that
+// ends by itself sets the wait for the others: three times its own time, so that a loaded
+// machine, slow for all three alike, is not taken for one kept waiting.
 TEST_F(FreeDos, AWriteProtectedDisketteGivesReport005AndNoPrompt) {
   DosBoard board;
   board.old_list = "the list of the previous run\r\n";
   std::string image = DisketteWithBoard(board, 1440);
-  EXPECT_TRUE(EndsWithReport005(image, ""));
-  EXPECT_FALSE(EndsWithReport005(image, "int24-abort"));
-  EXPECT_FALSE(EndsWithReport005(image, "int24-retry"));
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(EndsWithReport005(image, "", 300));
+  auto took = std::chrono::steady_clock::now() - started;
+  int wait =
+      std::max(20, 3 * static_cast<int>(std::chrono::ceil<std::chrono::seconds>(took).count()));
+  EXPECT_FALSE(EndsWithReport005(image, "int24-abort", wait));
+  EXPECT_FALSE(EndsWithReport005(image, "int24-retry", wait));
 }
 
 // BaseDir on a drive without a diskette: every access is "not ready", which the handler

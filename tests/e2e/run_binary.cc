@@ -117,6 +117,10 @@ std::string FaultyBinaryPath() { return Variable("KVZ_FAULTY_BINARY", KVZ_FAULTY
 
 std::string WatcherPath() { return Variable("KVZ_WATCH_BINARY", KVZ_WATCH_BINARY); }
 
+std::string FaultyWatcherPath() {
+  return Variable("KVZ_WATCH_FAULTY_BINARY", KVZ_WATCH_FAULTY_BINARY);
+}
+
 std::string ViewerPath() { return Variable("KVZ_VIEW_BINARY", KVZ_VIEW_BINARY); }
 
 bool TestingWindowsBuild() { return Variable("KVZ_TARGET") == "windows"; }

@@ -31,6 +31,8 @@ std::string FaultyBinaryPath();
 
 /// The watcher under test: KVZ_WATCH_BINARY when set, else the one this build made.
 std::string WatcherPath();
+/// The watcher's test build: KVZ_WATCH_FAULTY_BINARY when set, else this build's.
+std::string FaultyWatcherPath();
 
 /// The viewer under test: KVZ_VIEW_BINARY when set, else the one this build made.
 std::string ViewerPath();

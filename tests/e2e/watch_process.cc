@@ -7,10 +7,11 @@
 namespace e2e {
 
 WatchProcess::WatchProcess(const std::string& base_dir, Environment environment,
-                           std::vector<std::string> options, int quiet_ms) {
+                           std::vector<std::string> options, int quiet_ms,
+                           const std::string& program) {
   environment.push_back("KVZ_WATCH_QUIET_MS=" + std::to_string(quiet_ms));
   RunOptions run;
-  run.program = WatcherPath();
+  run.program = program;
   options.push_back(base_dir);
   started_ = Start(options, environment, run);
 }

@@ -14,10 +14,11 @@ constexpr int kQuietMs = 100;
 /// A running kvz-xfer-watch whose screen the test reads as it comes.
 class WatchProcess {
  public:
-  /// Starts the watcher on `base_dir` with `environment`, the `options` before BaseDir and
-  /// a short quiet period (or `quiet_ms`).
+  /// Starts the watcher (or `program`) on `base_dir` with `environment`, the `options`
+  /// before BaseDir and a short quiet period (or `quiet_ms`).
   WatchProcess(const std::string& base_dir, Environment environment,
-               std::vector<std::string> options = {}, int quiet_ms = kQuietMs);
+               std::vector<std::string> options = {}, int quiet_ms = kQuietMs,
+               const std::string& program = WatcherPath());
   ~WatchProcess();
   WatchProcess(const WatchProcess&) = delete;
   WatchProcess& operator=(const WatchProcess&) = delete;

@@ -163,8 +163,16 @@ std::string WithoutTime(const std::string& page) {
   return page.substr(0, made) + page.substr(page.find('\n', made) + 1);
 }
 
+// The page's file as its folder holds it: each replace gives a new one, whatever it holds.
+std::string FileIdentity(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return "";
+  return std::to_string(info.st_ino) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+         std::to_string(info.st_mtim.tv_nsec);
+}
+
 // The page follows each build that succeeds, as the viewer renders the list for the
-// public, and a build that fails leaves it as it was.
+// public, and a build that fails leaves it as it was: not even written again.
 TEST(Watch, ThePageFollowsEachBuildThatSucceedsAndOnlyThose) {
   Board board;
   SetUpWatchedBoard(board);
@@ -187,10 +195,13 @@ TEST(Watch, ThePageFollowsEachBuildThatSucceedsAndOnlyThose) {
   EXPECT_EQ(WithoutTime(ReadFile(page)), WithoutTime(ViewedPage(board)));
 
   const std::string before = ReadFile(page);
+  const std::string identity = FileIdentity(page);
   std::filesystem::rename(board.Path("kvz-xfer.pcb"), board.Path("template.bak"));
   ASSERT_TRUE(watch.WaitForBuilds(3)) << watch.screen();
   EXPECT_NE(watch.screen().find("exit code 2"), std::string::npos) << watch.screen();
   EXPECT_EQ(ReadFile(page), before);
+  // The same bytes could come again within the page's second: the file itself must stay.
+  EXPECT_EQ(FileIdentity(page), identity);
   EXPECT_EQ(ListFolder(site.path()), std::vector<std::string>{"transfers.html"});
 }
 
@@ -240,10 +251,17 @@ TEST(Watch, AReaderOfThePageNeverSeesItTornOrEmpty) {
       if (whole) versions.insert(WithoutTime(bytes));
     }
   });
+  // Each append waits for its own row on the page, not for a count of builds: one append
+  // may bring two notices, and a build from the second can come before the next append.
   constexpr int kBuilds = 200;
   for (int n = 1; n <= kBuilds; ++n) {
+    const std::string row = ">U R" + std::to_string(n) + "<";
     Append(board.Path("DOWNLOAD.TXT"), Entry("R" + std::to_string(n)));
-    if (!watch.WaitForBuilds(1 + n)) break;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ReadFile(page).find(row) == std::string::npos &&
+           std::chrono::steady_clock::now() < until) {
+      watch.BuildsAfter(milliseconds(10));  // reads the watcher's screen meanwhile
+    }
   }
   done = true;
   reader.join();
@@ -254,6 +272,23 @@ TEST(Watch, AReaderOfThePageNeverSeesItTornOrEmpty) {
   EXPECT_GE(versions.size(), kBuilds / 2u);
   std::cout << reads << " reads of the page during " << kBuilds << " builds: " << bad
             << " torn or empty, " << versions.size() << " versions seen\n";
+}
+
+// Where the host can lose notices without a word (Windows: a share whose server keeps
+// none), the watcher's own look at the files every 2 s still sees an append. The test build
+// loses every notice of a file.
+TEST(Watch, AnAppendWhoseNoticeIsLostIsSeenByTheWatchersOwnLook) {
+  if (!TestingWindowsBuild()) GTEST_SKIP() << "inotify loses no notice without saying so";
+  Board board;
+  SetUpWatchedBoard(board);
+  Environment environment = board.BoardEnvironment();
+  environment.push_back("KVZ_FAULT_PLANT=drop-notices");
+  WatchProcess watch(board.dir(), environment, {}, kQuietMs, FaultyWatcherPath());
+  ASSERT_TRUE(watch.WaitForBuilds(1)) << watch.screen();
+  Append(board.Path("DOWNLOAD.TXT"), Entry("ANN"));
+  ASSERT_TRUE(watch.WaitForBuilds(2)) << watch.screen();
+  EXPECT_EQ(board.List(), "D USER 5\r\nU ANN\r\n");
+  EXPECT_NE(watch.screen().find("DOWNLOAD.TXT changed"), std::string::npos) << watch.screen();
 }
 
 TEST(Watch, ALogFolderMadeAfterTheStartIsWaitedFor) {

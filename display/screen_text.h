@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+// The characters of a display file and of the host's settings as the renderings write them.
+
+/// The entity a page writes for a character that HTML gives a meaning, or nullptr.
+const char* Entity(char c);
+/// Appends the display file's code page 437 text in UTF-8, tabs as blanks to the next stop;
+/// with `html`, the characters HTML gives a meaning are written as entities.
+void AppendText(std::string& out, const std::string& bytes, int& column, bool html);
+/// Appends text from the host (a setting, in UTF-8) for a page: entities for markup, and
+/// U+FFFD for what is no UTF-8 and for control characters, so no byte passes unread.
+void AppendUtf8(std::string& out, const std::string& text, int& column);
