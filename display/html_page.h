@@ -34,4 +34,3 @@ void AppendScreen(std::string& out, const std::vector<DisplayLine>& lines, ShowM
   }
   out += "</div>\n";
 }
-

@@ -16,4 +16,3 @@ int MacroWidth(const std::string& macro) {
   }
   return width;
 }
-

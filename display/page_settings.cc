@@ -4,23 +4,33 @@
 
 namespace {
 
-// The information macros a page for the public fills in, each from the variable of its name.
+// The information macros a page for the public fills in, each from the setting of its name.
 const char* const kPageInformationMacros[] = {"BOARDNAME", "SYSOPNAME"};
+const char kPageTitle[] = "PAGE_TITLE";
 
-std::string Setting(const char* name) {
-  const char* value = host::LookUpEnvironmentText(name);
-  return value == nullptr ? "" : value;
+std::string Setting(const PageSettings& settings, const char* name) {
+  auto found = settings.find(name);
+  return found == settings.end() ? "" : found->second;
 }
 
 }  // namespace
 
-PublicPage PublicPageFromEnvironment(const std::string& fallback_title) {
+PageSettings PageSettingsFromEnvironment() {
+  PageSettings settings;
+  for (const char* name : {kPageInformationMacros[0], kPageInformationMacros[1], kPageTitle}) {
+    if (const char* value = host::LookUpEnvironmentText(name); value != nullptr)
+      settings[name] = value;
+  }
+  return settings;
+}
+
+PublicPage PublicPageFrom(const PageSettings& settings, const std::string& fallback_title) {
   PublicPage page;
   for (const char* name : kPageInformationMacros) {
-    if (std::string value = Setting(name); !value.empty()) page.information[name] = value;
+    if (std::string value = Setting(settings, name); !value.empty()) page.information[name] = value;
   }
-  page.title = Setting("PAGE_TITLE");
-  if (page.title.empty()) page.title = Setting("BOARDNAME");
+  page.title = Setting(settings, kPageTitle);
+  if (page.title.empty()) page.title = Setting(settings, "BOARDNAME");
   if (page.title.empty()) page.title = fallback_title;
   page.made_at = std::time(nullptr);
   return page;

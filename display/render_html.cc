@@ -53,4 +53,3 @@ std::string RenderHtml(const std::vector<DisplayLine>& lines, const std::string&
   });
   return out + "</body>\n</html>\n";
 }
-

@@ -60,4 +60,3 @@ std::string RenderPlain(const std::vector<DisplayLine>& lines) {
   }
   return out;
 }
-

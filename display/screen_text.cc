@@ -56,4 +56,3 @@ void AppendUtf8(std::string& out, const std::string& text, int& column) {
     }
   }
 }
-

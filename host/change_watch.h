@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,22 @@ constexpr int kNoticeLimitReached = -4;
 
 // kNoticesCanMissChanges (host/platform.h) is true where the change notice can miss a change
 // without saying so; there the watcher also compares the files' sizes and times.
+
+/// What the watcher compares of a file where notices can miss a change: its size and the
+/// time of its last write, in the host's units.
+struct FileStamp {
+  bool found = false;  ///< false where the file cannot be looked at
+  uint64_t size = 0;
+  int64_t written = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+/// Looks at a file's size and time of last write.
+FileStamp StampOf(const std::string& path);
+/// True when `path` is a folder; false too where it cannot be looked at.
+bool IsFolder(const std::string& path);
+/// True when `path` names a file or a folder; false too where it cannot be looked at.
+bool PathExists(const std::string& path);
 
 /// Opens the change notice; 0 or the program's error number.
 int OpenChangeWatch();

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   if (mode == "--html --public") {
     std::string shown_name = name;  // the file's own name: no host folders on a public page
     shown_name = shown_name.substr(shown_name.find_last_of("/\\:") + 1);
-    Print(RenderPublicHtml(lines, PublicPageFromEnvironment(shown_name)));
+    Print(RenderPublicHtml(lines, PublicPageFrom(PageSettingsFromEnvironment(), shown_name)));
   } else if (mode == "--html") {
     Print(RenderHtml(lines, name));
   } else if (mode == "--plain" || !ColourWanted()) {

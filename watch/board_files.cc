@@ -1,7 +1,6 @@
 #include "watch/board_files.h"
 
-#include <filesystem>
-
+#include "host/change_watch.h"
 #include "host/environment.h"
 #include "host/file_system.h"
 #include "text/text_file.h"
@@ -71,8 +70,7 @@ std::string Shown(const std::string& what, const std::string& given, std::string
 
 bool Exists(const std::string& given) {
   BoardFile file = Locate(given, given);
-  std::error_code error;
-  return std::filesystem::exists(file.folder + "/" + file.name, error);
+  return host::PathExists(file.folder + "/" + file.name);
 }
 
 }  // namespace
@@ -115,8 +113,7 @@ std::vector<BoardFile> FindBoardFiles(const std::string& base_dir) {
 std::string NearestExistingFolder(const std::string& folder) {
   std::string at = folder;
   for (;;) {
-    std::error_code error;
-    if (std::filesystem::is_directory(at, error)) return at;
+    if (host::IsFolder(at)) return at;
     size_t slash = at.find_last_of("/\\");
     if (slash == std::string::npos) return at == "." ? "" : ".";
     if (slash == 0) return at == "/" ? "" : "/";

@@ -106,7 +106,9 @@ int main(int argc, char** argv) {
   }
   if (const char* setting = host::LookUpEnvironment("PAGE"); page.empty() && setting != nullptr)
     page = setting;
-  int exit_code = WatchBoard(base_dir, page);
+  // The settings file's variables are in the environment by now: the page's go to it from
+  // here, once.
+  int exit_code = WatchBoard(base_dir, page, PageSettingsFromEnvironment());
   host::ScreenClose();
   return exit_code;
 }

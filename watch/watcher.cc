@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <thread>
@@ -10,7 +9,6 @@
 
 #include "compiler/compile_list.h"
 #include "display/display_file.h"
-#include "display/page_settings.h"
 #include "display/render.h"
 #include "display/whole_file.h"
 #include "host/change_watch.h"
@@ -19,6 +17,7 @@
 #include "host/screen.h"
 #include "host/stop_request.h"
 #include "text/io_stop.h"
+#include "watch/back_off.h"
 #include "watch/board_files.h"
 #include "watch/build_report.h"
 
@@ -30,17 +29,14 @@ constexpr long kDefaultQuietMs = 200;
 // Where notices can miss a change, how often the files' sizes and times are compared.
 constexpr auto kRecheck = std::chrono::seconds(2);
 constexpr long kLongestQuietMs = 3600 * 1000;
-// A watch or a build that fails is tried again after 1, 2, 4 ... 32 s (a build after a
-// quarter of that); after that many tries the watcher gives up and exits, so that the
-// service manager restarts it and shows the failure.
-constexpr int kTries = 6;
+// A watch that fails is tried again after 1, 2, 4 ... 32 s, a build after a quarter of that,
+// a wait for the change notice after a tenth.
+constexpr std::chrono::milliseconds kFirstWatchRetry(1000);
+constexpr std::chrono::milliseconds kFirstBuildRetry(250);
+constexpr std::chrono::milliseconds kFirstWaitRetry(100);
 constexpr int kGaveUpExitCode = 1;
 // The page's title where the settings give neither PAGE_TITLE nor BOARDNAME.
 const char kPageTitle[] = "Newest transfers";
-
-std::chrono::milliseconds RetryDelay(int failures, long first_ms) {
-  return std::chrono::milliseconds(first_ms << (failures - 1));
-}
 
 std::string Seconds(std::chrono::milliseconds delay) {
   long ms = static_cast<long>(delay.count());
@@ -83,8 +79,8 @@ bool SameName(const std::string& a, const std::string& b) {
 
 class Watcher {
  public:
-  Watcher(const std::string& base_dir, const std::string& page)
-      : base_dir_(base_dir), page_(page), quiet_(QuietMs()) {}
+  Watcher(const std::string& base_dir, const std::string& page, const PageSettings& settings)
+      : base_dir_(base_dir), page_(page), page_settings_(settings), quiet_(QuietMs()) {}
 
   int Run() {
     if (int error = host::OpenChangeWatch(); error != 0) {
@@ -108,11 +104,11 @@ class Watcher {
       if (host::StopRequested()) break;
       Clock::time_point now = Clock::now();
       if (host::kNoticesCanMissChanges && now >= recheck_at_) Recheck();
-      if (watch_failures_ > 0 && now >= watch_retry_at_) {
+      if (watch_retry_.Due(now)) {
         Build("a retry of the watch");  // builds anyway: changes meanwhile went unseen
-      } else if (build_failures_ > 0 && now >= build_retry_at_) {
+      } else if (build_retry_.Due(now)) {
         Build(retry_what_);
-      } else if (build_failures_ == 0 && !pending_.empty() && now >= quiet_from_) {
+      } else if (!build_retry_.failing() && !pending_.empty() && now >= quiet_from_) {
         Build(WhatChanged());
       }
     }
@@ -159,25 +155,23 @@ class Watcher {
   }
 
   // A folder that cannot be watched is tried again with a growing delay; the watcher gives
-  // up after kTries, since it could no longer tell when the list is out of date.
+  // up at last, since it could no longer tell when the list is out of date.
   void NoteWatchOutcome(const std::string& failures) {
     if (failures.empty()) {
-      if (watch_failures_ > 0) Say(LocalTimeNow() + " every folder is watched again\n");
-      watch_failures_ = 0;
+      if (watch_retry_.failing()) Say(LocalTimeNow() + " every folder is watched again\n");
+      watch_retry_.Succeeded();
       return;
     }
-    if (watch_failures_ > 0 && Clock::now() < watch_retry_at_) return;  // a retry is due later
-    if (++watch_failures_ > kTries) {
+    if (watch_retry_.failing() && !watch_retry_.Due(Clock::now())) return;  // due later
+    if (!watch_retry_.Failed()) {
       Say(LocalTimeNow() + " giving up: a folder still cannot be watched (" + failures +
               "), so the list would go stale\n",
           kColourError);
       gave_up_ = true;
       return;
     }
-    auto delay = RetryDelay(watch_failures_, 1000);
-    watch_retry_at_ = Clock::now() + delay;
     Say(LocalTimeNow() + " a folder cannot be watched (" + failures + "); trying again in " +
-            Seconds(delay) + " and building meanwhile\n",
+            Seconds(watch_retry_.delay()) + " and building meanwhile\n",
         kColourError);
   }
 
@@ -185,8 +179,8 @@ class Watcher {
   void WaitAndNote() {
     std::vector<Clock::time_point> deadlines;
     if (!pending_.empty()) deadlines.push_back(quiet_from_);
-    if (watch_failures_ > 0) deadlines.push_back(watch_retry_at_);
-    if (build_failures_ > 0) deadlines.push_back(build_retry_at_);
+    if (watch_retry_.failing()) deadlines.push_back(watch_retry_.retry_at());
+    if (build_retry_.failing()) deadlines.push_back(build_retry_.retry_at());
     if (host::kNoticesCanMissChanges) deadlines.push_back(recheck_at_);
     int timeout = -1;
     for (Clock::time_point deadline : deadlines) {
@@ -198,16 +192,16 @@ class Watcher {
     bool overflow = false;
     if (int error = host::WaitForChanges(timeout, &changes, &overflow); error != 0) {
       // The notice itself fails: wait a little, and give up if it goes on failing.
-      if (++wait_failures_ > kTries) {
+      if (!wait_retry_.Failed()) {
         Say(LocalTimeNow() + " giving up: the change notice fails (error " + std::to_string(error) +
                 ")\n",
             kColourError);
         gave_up_ = true;
       }
-      std::this_thread::sleep_for(RetryDelay(wait_failures_, 100));
+      std::this_thread::sleep_for(wait_retry_.delay());
       return;
     }
-    wait_failures_ = 0;
+    wait_retry_.Succeeded();
     bool replan = overflow;
     if (overflow) Touch("many files (the change notice overflowed)");
     for (const host::FolderChange& change : changes) replan |= Note(change);
@@ -245,30 +239,22 @@ class Watcher {
     return text + " changed";
   }
 
-  // Each board file's size and time of last write, by its label ("" when it cannot be read).
-  std::map<std::string, std::string> Looks() const {
-    std::map<std::string, std::string> looks;
+  // Each board file's size and time of last write, by its label.
+  std::map<std::string, host::FileStamp> Stamps() const {
+    std::map<std::string, host::FileStamp> stamps;
     for (const BoardFile& file : files_) {
-      std::error_code size_error, time_error;
-      std::filesystem::path path = std::filesystem::path(file.folder) / file.name;
-      auto size = std::filesystem::file_size(path, size_error);
-      auto time = std::filesystem::last_write_time(path, time_error);
-      looks[file.label] =
-          size_error || time_error
-              ? ""
-              : std::to_string(size) + " " + std::to_string(time.time_since_epoch().count());
+      stamps[file.label] = host::StampOf(file.folder + "/" + file.name);
     }
-    return looks;
+    return stamps;
   }
 
   // A file that changed since the last build began, with no notice of it, is taken as changed.
   void Recheck() {
     recheck_at_ = Clock::now() + kRecheck;
     if (!pending_.empty()) return;  // a build is coming anyway
-    std::map<std::string, std::string> now = Looks();
-    for (const auto& [label, look] : now) {
+    for (const auto& [label, stamp] : Stamps()) {
       auto then = built_from_.find(label);
-      if (then == built_from_.end() || then->second != look) Touch(label);
+      if (then == built_from_.end() || !(then->second == stamp)) Touch(label);
     }
   }
 
@@ -276,7 +262,7 @@ class Watcher {
     Plan();  // line 46 is read anew, as the run will read it
     pending_.clear();
     if (host::kNoticesCanMissChanges) {
-      built_from_ = Looks();
+      built_from_ = Stamps();
       recheck_at_ = Clock::now() + kRecheck;
     }
     auto started = Clock::now();
@@ -284,7 +270,7 @@ class Watcher {
     int error =
         host::RunChild(host::OwnFolder() + host::ExecutableName("kvz-xfer"), {base_dir_}, &run);
     if (error != 0) return NoteStartFailure(what_changed, error);
-    build_failures_ = 0;
+    build_retry_.Succeeded();
     long ms = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
     // The page first: once the journal says the list is rebuilt, the page is too.
@@ -301,8 +287,8 @@ class Watcher {
     std::string list;
     int error = ReadWholeFile(base_dir_ + kListName, &list);
     if (error == 0) {
-      error = ReplaceWholeFile(
-          page_, RenderPublicHtml(ParseDisplayFile(list), PublicPageFromEnvironment(kPageTitle)));
+      error = ReplaceWholeFile(page_, RenderPublicHtml(ParseDisplayFile(list),
+                                                       PublicPageFrom(page_settings_, kPageTitle)));
     }
     if (error == 0) return "";
     return "  the page " + page_ + " cannot be written: " + ErrorMeaning(error) +
@@ -313,19 +299,18 @@ class Watcher {
   void NoteStartFailure(const std::string& what_changed, int error) {
     std::string head = LocalTimeNow() + " " + what_changed + ": kvz-xfer could not be started (" +
                        StartFailure(error) + ")";
-    if (++build_failures_ > kTries) {
+    if (!build_retry_.Failed()) {
       Say(head + "; giving up\n", kColourError);
       gave_up_ = true;
       return;
     }
-    auto delay = RetryDelay(build_failures_, 250);
-    build_retry_at_ = Clock::now() + delay;
     retry_what_ = what_changed;
-    Say(head + "; trying again in " + Seconds(delay) + "\n", kColourError);
+    Say(head + "; trying again in " + Seconds(build_retry_.delay()) + "\n", kColourError);
   }
 
   const std::string base_dir_;
   const std::string page_;
+  const PageSettings page_settings_;
   const long quiet_;
   std::vector<BoardFile> files_;
   std::map<std::string, int> watches_;
@@ -333,14 +318,12 @@ class Watcher {
   std::set<std::string> missing_;
   std::set<std::string> pending_;
   Clock::time_point quiet_from_;
-  int watch_failures_ = 0;
-  Clock::time_point watch_retry_at_;
-  int build_failures_ = 0;
-  Clock::time_point build_retry_at_;
-  std::string retry_what_;
-  int wait_failures_ = 0;
+  BackOff watch_retry_{kFirstWatchRetry};
+  BackOff build_retry_{kFirstBuildRetry};
+  BackOff wait_retry_{kFirstWaitRetry};
+  std::string retry_what_;  // what changed before the build that failed
   bool gave_up_ = false;
-  std::map<std::string, std::string> built_from_;  // Looks() as the last build began
+  std::map<std::string, host::FileStamp> built_from_;  // Stamps() as the last build began
   Clock::time_point recheck_at_;
 };
 
@@ -352,6 +335,7 @@ void Say(const std::string& text, ConsoleColour colour) {
   host::ScreenSetForeground(kColourNormal);
 }
 
-int WatchBoard(const std::string& base_dir, const std::string& page) {
-  return Watcher(base_dir, page).Run();
+int WatchBoard(const std::string& base_dir, const std::string& page,
+               const PageSettings& page_settings) {
+  return Watcher(base_dir, page, page_settings).Run();
 }

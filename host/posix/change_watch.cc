@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/posix/calls.h"
@@ -62,6 +63,28 @@ int WaitForChanges(int timeout_ms, std::vector<FolderChange>* changes, bool* ove
     if (got < 0) return errno == EAGAIN ? 0 : MapError(errno, Side::kReading);
     Decode(bytes, static_cast<size_t>(got), changes, overflow);
   }
+}
+
+FileStamp StampOf(const std::string& path) {
+  struct stat info;
+  FileStamp stamp;
+  if (KVZ_FAULT("stat-board-file", EIO) || stat(path.c_str(), &info) != 0) return stamp;
+  stamp.found = true;
+  stamp.size = static_cast<uint64_t>(info.st_size);
+  stamp.written = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return stamp;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info;
+  if (KVZ_FAULT("stat-folder", EIO)) return false;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool PathExists(const std::string& path) {
+  struct stat info;
+  if (KVZ_FAULT("stat-board-file", EIO)) return false;
+  return stat(path.c_str(), &info) == 0;
 }
 
 }  // namespace host

@@ -126,4 +126,30 @@ int WaitForChanges(int timeout_ms, std::vector<FolderChange>* changes, bool* ove
   return 0;
 }
 
+FileStamp StampOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  FileStamp stamp;
+  if (FaultHere("stat-board-file") ||
+      !GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info)) {
+    return stamp;
+  }
+  stamp.found = true;
+  stamp.size = static_cast<uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+  stamp.written =
+      static_cast<int64_t>(static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 |
+                           info.ftLastWriteTime.dwLowDateTime);
+  return stamp;
+}
+
+bool IsFolder(const std::string& path) {
+  if (FaultHere("stat-folder")) return false;
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool PathExists(const std::string& path) {
+  if (FaultHere("stat-board-file")) return false;
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 }  // namespace host
