@@ -15,8 +15,10 @@ import sys
 import tempfile
 import time
 
+# The test machines' own modules: FreeDOS and its disks, as the power-cut tests boot them.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
-                                "guest"))
+                                "machines"))
+import fat_disk  # noqa: E402
 import freedos  # noqa: E402
 
 RUNS = 4  # runs a boot, so that a run weighs more than the boot's own jitter
@@ -42,7 +44,7 @@ def main():
     try:
         machine = freedos.Machine(work, diskette, dos_build)
         data = os.path.join(work, "D.IMG")
-        freedos.make_disk(data, board())
+        fat_disk.make_disk(data, board())
         batches = {
             "empty": [],
             "floor": ["C:\\FLOOR.EXE D:\\B\\DOWNLOAD.TXT"] * RUNS,
@@ -72,7 +74,7 @@ def main():
         assert machine.boot(system, [data], timeout=900, arguments=["-icount", "shift=5"])
         ticks = {}
         for name in ("floor", "kvz-xfer"):
-            pair = freedos.mtools("mtype", "-i", "%s@@%d" % (system, freedos.PARTITION),
+            pair = fat_disk.mtools("mtype", "-i", "%s@@%d" % (system, fat_disk.PARTITION),
                                   "::/%s.TXT" % name[0]).split()
             ticks[name] = (int(pair[1]) - int(pair[0])) * 54.925 / 32e-6 / RUNS / 1e6
         print("instructions a run: floor %.1f M, kvz-xfer %.1f M, ratio %.2f" % (

@@ -19,9 +19,9 @@ kvz_dos_program(KVZFAULT app/main.cc)
 target_link_libraries(KVZFAULT PRIVATE kvz_core_faulty)
 
 # DOS tools of the tests and the benchmark: they use the DOS layer and nothing of the core.
-kvz_dos_program(SCRDUMP tests/dos/screen_dump.cc)
+kvz_dos_program(SCRDUMP tests/machines/dos/screen_dump.cc)
 target_link_libraries(SCRDUMP PRIVATE kvz_core)
-kvz_dos_program(PUTKEY tests/dos/put_key.cc)
+kvz_dos_program(PUTKEY tests/machines/dos/put_key.cc)
 target_link_libraries(PUTKEY PRIVATE kvz_core)
 kvz_dos_program(FLOOR bench/dos/floor.cc)
 target_link_libraries(FLOOR PRIVATE kvz_core)

@@ -6,50 +6,15 @@
 #include <cstring>
 
 #include "host/error_numbers.h"
-#include "host/fault_hook.h"
 #include "host/file_steps.h"
-#include "host/temporary_name.h"
 #include "host/windows/calls.h"
+#include "host/windows/temporary_files.h"
 
 namespace host {
-
-int MapError(DWORD error, Side side) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-      return kFileNotFound;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_INVALID_NAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-      return kPathNotFound;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return kTooManyOpenFiles;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-      return kAccessDenied;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return kDiskWriteError;
-    default:
-      return side == Side::kReading ? kDiskReadError : kDiskWriteError;
-  }
-}
 
 namespace {
 
 constexpr int kRenameAttempts = 100;
-constexpr char kSeparators[] = "\\/:";
-
-// Makes a call fail when the test build's fault hook says so, with a realistic error.
-bool Fault(const char* call, DWORD realistic) {
-  if (!FaultHere(call)) return false;
-  SetLastError(static_cast<DWORD>(FaultError(static_cast<int>(realistic))));
-  return true;
-}
 
 HANDLE ToHandle(FileHandle handle) {
   return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle));
@@ -57,9 +22,6 @@ HANDLE ToHandle(FileHandle handle) {
 FileHandle FromHandle(HANDLE handle) {
   return static_cast<FileHandle>(reinterpret_cast<intptr_t>(handle));
 }
-
-char temporary_name[kMaxTemporaryName];
-volatile LONG temporary_registered = 0;
 
 }  // namespace
 
@@ -192,65 +154,6 @@ int MoveOver(const char* from, const char* to) {
 }  // namespace
 
 void RemoveFile(const char* name) { DeleteFileA(name); }
-
-void RegisterTemporaryFile(const char* name) {
-  InterlockedExchange(&temporary_registered, 0);
-  std::strncpy(temporary_name, name, sizeof temporary_name - 1);
-  InterlockedExchange(&temporary_registered, 1);
-}
-
-void ForgetTemporaryFile() { InterlockedExchange(&temporary_registered, 0); }
-
-void RemoveTemporaryFile() {
-  if (InterlockedExchange(&temporary_registered, 0) != 0) DeleteFileA(temporary_name);
-}
-
-namespace {
-
-void RemoveLeftTemporaryFiles(const char* target) {
-  char pattern[kMaxTemporaryName];
-  if (snprintf(pattern, sizeof pattern, "%s.*-*.tmp", target) >= static_cast<int>(sizeof pattern))
-    return;
-  const char* base = target + FolderLength(target, kSeparators);
-  WIN32_FIND_DATAA found;
-  HANDLE search = Fault("find-left", ERROR_ACCESS_DENIED) ? INVALID_HANDLE_VALUE
-                                                          : FindFirstFileA(pattern, &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  FILETIME now_time;
-  GetSystemTimeAsFileTime(&now_time);
-  auto ticks = [](const FILETIME& t) {
-    return static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime;
-  };
-  const ULONGLONG kTicksPerMinute = 600000000ULL;  // of 100 ns
-  do {
-    char name[kMaxTemporaryName];
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        !IsLongTemporaryNameOf(found.cFileName, base) ||
-        ticks(now_time) < ticks(found.ftLastWriteTime) + kLeftTemporaryMinutes * kTicksPerMinute ||
-        !NameInFolderOf(target, kSeparators, found.cFileName, name, sizeof name)) {
-      continue;
-    }
-    if (!Fault("delete-left", ERROR_ACCESS_DENIED)) DeleteFileA(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-}
-
-}  // namespace
-
-namespace {
-
-// Windows replaces the list in one step and keeps no copy: only temporary files are left.
-int SettleTemporaryFiles(const char* target, uint8_t*, size_t) {
-  RemoveLeftTemporaryFiles(target);
-  return 0;
-}
-
-}  // namespace
-
-bool TemporaryName(const char* target, int attempt, char* name, size_t size) {
-  return FormatLongTemporaryName(target, static_cast<unsigned long>(GetCurrentProcessId()), attempt,
-                                 name, size);
-}
 
 // The kept-copy replace is not needed: MoveFileEx replaces a file in one step.
 FileSteps HostFileSteps() {

@@ -14,10 +14,14 @@ const char kUsageLine[] = "This one is for use with the KVZ VEMTRAK PPE only!\n"
 
 Board::Board() = default;
 
-void Board::SetLogPathLine(const std::string& line46) {
+std::string BoardFileNaming(const std::string& line46) {
   std::string dat = "*** PCBoard Version 15.0 data file ***\r\n";
   for (int line = 2; line <= 45; ++line) dat += "LINE " + std::to_string(line) + "\r\n";
-  WriteFile(Path("PCBOARD.DAT"), dat + line46 + "\r\n");
+  return dat + line46 + "\r\n";
+}
+
+void Board::SetLogPathLine(const std::string& line46) {
+  WriteFile(Path("PCBOARD.DAT"), BoardFileNaming(line46));
 }
 
 void Board::SetConfig(const std::string& bytes) { WriteFile(Path("KVZ-XFER.CFG"), bytes); }

@@ -12,6 +12,10 @@ extern const char kBanner[];
 /// The usage line after the banner for a wrong number of arguments.
 extern const char kUsageLine[];
 
+/// The bytes of a PCBOARD.DAT: 45 lines of the board's own, then `line46`, the log's name
+/// (CR LF lines); every test's board file, and tests/machines/board.py's, is this one.
+std::string BoardFileNaming(const std::string& line46);
+
 /// A board in a temporary folder: PCBOARD.DAT whose line 46 names the log, and a BaseDir
 /// with KVZ-XFER.CFG and the template. Each file is written only when a test sets it.
 class Board {

@@ -14,64 +14,13 @@
 #include <vector>
 
 #include "tests/e2e/board.h"
-#include "tests/e2e/dosbox_session.h"
-#include "tests/e2e/freedos_machine.h"
-#include "tests/e2e/list_cases.h"
+#include "tests/e2e/dos_board.h"
+#include "tests/machines/dosbox.h"
 
-// The DOS build, run inside a real DOSBox: each test is one session, a batch line per run.
+// The DOS build, run inside a real DOSBox, on a host folder and on an image: each test is
+// one session, a batch line per run. The same build under FreeDOS: freedos_test.cc.
 namespace e2e {
 namespace {
-
-const std::vector<std::string> kBoardFiles = {"DOWNLOAD.TXT", "KVZ-XFER.CFG", "KVZ-XFER.PCB",
-                                              "PCBOARD.DAT", "XFERS.PCB"};
-
-struct DosBoard {
-  std::string config = "3\r\nDOWN\r\nUP\r\n";
-  std::string log = NumberedLog(1, 20);
-  std::string template_text = "%DIR% %USER% %FILE%\r\n%DIR% %USER% %FILE%\r\n";
-  std::string old_list;  // none when empty
-};
-
-// Writes a board's files into the host folder `host`, whose DOS name is `dos` ("C:\\B\\").
-void WriteBoardFiles(const std::string& host, const std::string& dos, const DosBoard& board) {
-  std::filesystem::create_directories(host);
-  std::string dat;
-  for (int line = 1; line <= 45; ++line) dat += "LINE " + std::to_string(line) + "\r\n";
-  WriteFile(host + "/PCBOARD.DAT", dat + dos + "DOWNLOAD.TXT\r\n");
-  WriteFile(host + "/KVZ-XFER.CFG", board.config);
-  WriteFile(host + "/DOWNLOAD.TXT", board.log);
-  WriteFile(host + "/kvz-xfer.pcb", board.template_text);
-  if (!board.old_list.empty()) WriteFile(host + "/XFERS.PCB", board.old_list);
-}
-
-// Writes a board into C:\`folder`: PCBOARD.DAT names C:\`folder`\DOWNLOAD.TXT on line 46.
-void WriteBoard(const DosSession& session, const std::string& folder, const DosBoard& board) {
-  WriteBoardFiles(session.Path(folder), "C:\\" + folder + "\\", board);
-}
-
-// Runs `program` on the board in C:\`folder`, its standard output to C:\R\`folder`.OUT and
-// its errorlevel to C:\R\`folder`.RC.
-void AddRun(DosSession& session, const std::string& folder,
-            const std::string& program = "KVZ-XFER.EXE") {
-  std::filesystem::create_directories(session.Path("R"));
-  session.Add("set PCBDAT=C:\\" + folder + "\\PCBOARD.DAT");
-  session.AddKeepingErrorLevel(
-      "C:\\" + program + " C:\\" + folder + "\\ > C:\\R\\" + folder + ".OUT",
-      "R\\" + folder + ".RC");
-}
-
-struct Outcome {
-  int exit_code;
-  std::string out;
-  std::string list;
-  std::vector<std::string> files;
-};
-
-Outcome OutcomeOf(const DosSession& session, const std::string& folder) {
-  return {KeptErrorLevel(session.Path("R/" + folder + ".RC")),
-          ReadFile(session.Path("R/" + folder + ".OUT")),
-          ReadFile(session.Path(folder + "/XFERS.PCB")), DosNames(session.Path(folder))};
-}
 
 class DosBuild : public testing::Test {
  protected:
@@ -84,78 +33,7 @@ class DosBuild : public testing::Test {
   DosBoxSession session_;
 };
 
-// The table every host build runs: the list, the errorlevel, standard output and the files.
-void CheckListTable(DosSession& session) {
-  const std::vector<ListCase>& cases = ListCases();
-  for (size_t i = 0; i < cases.size(); ++i) {
-    std::string folder = "L" + std::to_string(i);
-    WriteBoard(session, folder, {cases[i].config, cases[i].log, cases[i].template_text, ""});
-    AddRun(session, folder);
-  }
-  ASSERT_TRUE(session.Run());
-  for (size_t i = 0; i < cases.size(); ++i) {
-    Outcome outcome = OutcomeOf(session, "L" + std::to_string(i));
-    EXPECT_EQ(outcome.exit_code, 0) << cases[i].name;
-    EXPECT_EQ(outcome.out, "") << cases[i].name;
-    EXPECT_EQ(outcome.list, cases[i].list) << cases[i].name;
-    EXPECT_EQ(outcome.files, kBoardFiles) << cases[i].name;
-  }
-}
-
 TEST_F(DosBuild, TheListTableGivesTheSameListsAsOnTheHosts) { CheckListTable(session_); }
-
-// What each row of the screen shows and in which colour (the attribute of its first
-// character): the banner in colour 7, messages in colour 12, on the background found there.
-void CheckScreen(DosSession& session) {
-  WriteBoard(session, "S", {});
-  struct Case {
-    const char* name;
-    std::string setting;     // the batch line before the run
-    std::string background;  // the screen is painted first, "" for DOSBox's black
-    std::string last_line;   // the program's last line on the screen
-    unsigned char last_colour;
-  } cases[] = {
-      {"UNSET", "set PCBDAT=", "", "ERROR: Environment variable \"PCBDAT\" not set, aborting ...",
-       0x0C},
-      {"ONBLUE", "set PCBDAT=", "1", "ERROR: Environment variable \"PCBDAT\" not set, aborting ...",
-       0x1C},
-      {"NOFILE", "set PCBDAT=C:\\NONE.DAT", "", "ERROR: PCBOARD.DAT not found, aborting ...", 0x0C},
-      {"USAGE", "", "", "This one is for use with the KVZ VEMTRAK PPE only!", 0x07},
-  };
-  for (const Case& c : cases) {
-    session.Add("cls");
-    if (!c.background.empty()) session.Add("C:\\SCRDUMP.EXE /PAINT " + c.background);
-    if (!c.setting.empty()) session.Add(c.setting);
-    std::string argument = std::string(c.name) == "USAGE" ? "" : " C:\\S\\";
-    session.AddKeepingErrorLevel("C:\\KVZ-XFER.EXE" + argument + " > C:\\R\\" + c.name + ".OUT",
-                                 std::string("R\\") + c.name + ".RC");
-    session.Add(std::string("C:\\SCRDUMP.EXE C:\\R\\") + c.name + ".SCR");
-  }
-  std::filesystem::create_directories(session.Path("R"));
-  ASSERT_TRUE(session.Run());
-  for (const Case& c : cases) {
-    auto rows = ScreenRows(session.Path(std::string("R/") + c.name + ".SCR"));
-    ASSERT_EQ(rows.size(), 25u) << c.name;
-    unsigned char background = c.background.empty() ? 0x00 : 0x10;
-    int title = -1;
-    for (int row = 0; row < 25; ++row) {
-      if (RowText(rows[row]) == " quorvil vemtrak v2.OO, external list compiler") title = row;
-    }
-    ASSERT_GE(title, 1) << c.name;
-    ASSERT_LE(title + 4, 24) << c.name;
-    EXPECT_EQ(RowText(rows[title - 1]), std::string(50, '-')) << c.name;
-    EXPECT_EQ(RowText(rows[title + 1]), " written for sysops of PCBoard systems; free to use");
-    EXPECT_EQ(RowText(rows[title + 2]), std::string(50, '-')) << c.name;
-    for (int row = title - 1; row <= title + 2; ++row)
-      EXPECT_EQ(rows[row][1].colour, background | 0x07) << c.name << " row " << row;
-    EXPECT_EQ(RowText(rows[title + 3]), c.last_line) << c.name;
-    EXPECT_EQ(rows[title + 3][0].colour, c.last_colour) << c.name;
-    EXPECT_EQ(ReadFile(session.Path(std::string("R/") + c.name + ".OUT")), "") << c.name;
-    EXPECT_EQ(KeptErrorLevel(session.Path(std::string("R/") + c.name + ".RC")),
-              c.last_colour == 0x07 ? 0 : 10)
-        << c.name;
-  }
-}
 
 TEST_F(DosBuild, TheScreenShowsTheBannerInColour7AndMessagesInColour12) { CheckScreen(session_); }
 
@@ -182,17 +60,6 @@ TEST_F(DosBuild, ReportsGoToStandardOutputWithTheirNumbers) {
   EXPECT_EQ(bad.exit_code, 106);
   EXPECT_EQ(bad.out, "Runtime error 106 at 0002:0020.\r\n");
   EXPECT_EQ(bad.list, "<missing>");
-}
-
-// A big board: several reads of the log and several writes of the list.
-DosBoard BigBoard() {
-  DosBoard board;
-  board.config = "10\r\nD\r\nU\r\n";
-  board.log = NumberedLog(1, 3000);
-  board.template_text.clear();
-  for (int row = 0; row < 300; ++row) board.template_text += "%DIR% %USER% %FILE% a row\r\n";
-  board.old_list = "the list of the previous run\r\n";
-  return board;
 }
 
 // The test build's call log: the list is committed to the disk after its last write and
@@ -343,9 +210,7 @@ TEST_F(DosBuild, ABoardOnAReadOnlyDriveGetsAReportAndKeepsItsList) {
   TempFolder cdrom;
   DosBoxSession& s = session_;
   DosBoard board = BigBoard();
-  std::string dat;
-  for (int line = 1; line <= 45; ++line) dat += "LINE\r\n";
-  WriteFile(cdrom.path() + "PCBOARD.DAT", dat + "D:\\DOWNLOAD.TXT\r\n");
+  WriteFile(cdrom.path() + "PCBOARD.DAT", BoardFileNaming("D:\\DOWNLOAD.TXT"));
   WriteFile(cdrom.path() + "KVZ-XFER.CFG", board.config);
   WriteFile(cdrom.path() + "DOWNLOAD.TXT", board.log);
   WriteFile(cdrom.path() + "kvz-xfer.pcb", board.template_text);
@@ -549,149 +414,6 @@ TEST(DosBoxImage, TheListTableGivesTheSameListsAsOnTheHosts) {
   DosBoxImageSession session;
   session.CopyProgram("KVZ-XFER.EXE");
   CheckListTable(session);
-}
-
-// The same DOS build on a real DOS kernel: FreeDOS booted in QEMU, a boot per test.
-class FreeDos : public testing::Test {
- protected:
-  void SetUp() override {
-    SKIP_FOR_WINDOWS_BUILD("FreeDOS in QEMU on a Linux host");
-    if (!std::filesystem::exists(FreeDosMachine::Diskette())) {
-      GTEST_SKIP() << "no FreeDOS boot diskette at " << FreeDosMachine::Diskette()
-                   << ": doc/building.md says where to get one and how to name it";
-    }
-    ASSERT_TRUE(Shell("command -v qemu-system-i386 >/dev/null && command -v mcopy >/dev/null"))
-        << "apt-get install qemu-system-x86 mtools";
-    for (const char* program : {"KVZ-XFER.EXE", "KVZFAULT.EXE", "SCRDUMP.EXE"})
-      machine_.CopyProgram(program);
-    std::filesystem::create_directories(machine_.Path("R"));
-  }
-
-  // A diskette image of `kilobytes` holding `board` at its root, line 46 naming B:\.
-  std::string DisketteWithBoard(const DosBoard& board, int kilobytes) {
-    std::string files = scratch_.path() + "b";
-    WriteBoardFiles(files, "B:\\", board);
-    std::string image = scratch_.path() + "B.IMG";
-    Shell("mformat -C -f " + std::to_string(kilobytes) + " -i " + image + " :: && cd " + files +
-          " && mcopy -i " + image + " PCBOARD.DAT KVZ-XFER.CFG DOWNLOAD.TXT ::/ && mcopy -i " +
-          image + " kvz-xfer.pcb ::/KVZ-XFER.PCB" +
-          (board.old_list.empty() ? "" : " && mcopy -i " + image + " XFERS.PCB ::/"));
-    return image;
-  }
-
-  // Runs `program` on the board on B:, keeping its output, errorlevel and screen in C:\R.
-  void AddRunOnDriveB(const std::string& name, const std::string& program = "KVZ-XFER.EXE") {
-    machine_.Add("set PCBDAT=B:\\PCBOARD.DAT");
-    machine_.Add("cls");
-    machine_.AddKeepingErrorLevel("C:\\" + program + " B:\\ > C:\\R\\" + name + ".OUT",
-                                  "R\\" + name + ".RC");
-    machine_.Add("C:\\SCRDUMP.EXE C:\\R\\" + name + ".SCR");
-  }
-
-  // True when no row of a saved screen shows DOS's question after a critical error.
-  bool NoPrompt(const std::string& name) {
-    for (const auto& row : ScreenRows(machine_.Path("R/" + name + ".SCR"))) {
-      std::string text = RowText(row);
-      if (text.find("Abort") != std::string::npos || text.find("Retry") != std::string::npos ||
-          text.find("Fail") != std::string::npos)
-        return false;
-    }
-    return true;
-  }
-
-  TempFolder scratch_;
-  FreeDosMachine machine_;
-};
-
-TEST_F(FreeDos, TheListTableGivesTheSameListsAsOnTheHosts) { CheckListTable(machine_); }
-
-TEST_F(FreeDos, TheScreenShowsTheBannerInColour7AndMessagesInColour12) { CheckScreen(machine_); }
-
-// A board on a write-protected diskette: the run ends by itself with report 005, keeps the
-// old list and shows no prompt. `plant` names a critical-error handler planted in the test
-// build ("" for the real one).
-bool EndsWithReport005(const std::string& image, const std::string& plant, int seconds) {
-  FreeDosMachine machine;
-  for (const char* program : {"KVZFAULT.EXE", "SCRDUMP.EXE"}) machine.CopyProgram(program);
-  std::filesystem::create_directories(machine.Path("R"));
-  machine.InsertDriveB(image, true);
-  machine.Add("set PCBDAT=B:\\PCBOARD.DAT");
-  machine.Add("set KVZ_FAULT_PLANT=" + plant);
-  machine.Add("cls");
-  machine.AddKeepingErrorLevel("C:\\KVZFAULT.EXE B:\\ > C:\\R\\WP.OUT", "R\\WP.RC");
-  machine.Add("C:\\SCRDUMP.EXE C:\\R\\WP.SCR");
-  bool ended = machine.Run(seconds);  // a prompt or a retry keeps the machine waiting
-  bool prompt = false;
-  for (const auto& row : ScreenRows(machine.Path("R/WP.SCR"))) {
-    for (const char* word : {"Abort", "Retry", "Fail"})
-      prompt = prompt || RowText(row).find(word) != std::string::npos;
-  }
-  return ended && !prompt && KeptErrorLevel(machine.Path("R/WP.RC")) == 5 &&
-         ReadFile(machine.Path("R/WP.OUT")).substr(0, 18) == "Runtime error 005 " &&
-         Shell("mtype -i " + image + " ::/XFERS.PCB | grep -q 'the list of the previous run'");
-}
-
-// A write-protected diskette raises a critical error at the first write. The handler answers
-// "fail", so that the call returns its error. Handlers that answer "abort" or "retry",
-// planted in the test build, keep the machine waiting, and the check says so. The run that
-// ends by itself sets the wait for the others: three times its own time, so that a loaded
-// machine, slow for all three alike, is not taken for one kept waiting.
-TEST_F(FreeDos, AWriteProtectedDisketteGivesReport005AndNoPrompt) {
-  DosBoard board;
-  board.old_list = "the list of the previous run\r\n";
-  std::string image = DisketteWithBoard(board, 1440);
-  auto started = std::chrono::steady_clock::now();
-  EXPECT_TRUE(EndsWithReport005(image, "", 300));
-  auto took = std::chrono::steady_clock::now() - started;
-  int wait =
-      std::max(20, 3 * static_cast<int>(std::chrono::ceil<std::chrono::seconds>(took).count()));
-  EXPECT_FALSE(EndsWithReport005(image, "int24-abort", wait));
-  EXPECT_FALSE(EndsWithReport005(image, "int24-retry", wait));
-}
-
-// BaseDir on a drive without a diskette: every access is "not ready", which the handler
-// fails like any other; the run ends by itself with the message for the settings file.
-TEST_F(FreeDos, BaseDirOnAnEmptyDriveEndsTheRunWithoutAPrompt) {
-  WriteBoard(machine_, "E", {});
-  machine_.EmptyDriveB();
-  machine_.Add("set PCBDAT=C:\\E\\PCBOARD.DAT");
-  machine_.Add("cls");
-  machine_.AddKeepingErrorLevel("C:\\KVZ-XFER.EXE B:\\ > C:\\R\\E.OUT", "R\\E.RC");
-  machine_.Add("C:\\SCRDUMP.EXE C:\\R\\E.SCR");
-  ASSERT_TRUE(machine_.Run(60)) << "a prompt or a hang kept the machine waiting";
-  EXPECT_EQ(KeptErrorLevel(machine_.Path("R/E.RC")), 10);
-  EXPECT_EQ(ReadFile(machine_.Path("R/E.OUT")), "");
-  EXPECT_TRUE(NoPrompt("E"));
-  bool message = false;
-  for (const auto& row : ScreenRows(machine_.Path("R/E.SCR")))
-    message = message || RowText(row) == "ERROR: KVZ-XFER.CFG not found, aborting ...";
-  EXPECT_TRUE(message);
-}
-
-// A diskette with less room than the new list: report 101, the old list kept, no temporary
-// file left, and a FAT that fsck.fat finds clean.
-TEST_F(FreeDos, AFullDisketteGivesReport101AndKeepsTheList) {
-  DosBoard board = BigBoard();
-  for (int row = 0; row < 2000; ++row) board.template_text += "%DIR% %USER% %FILE% a row\r\n";
-  std::string image = DisketteWithBoard(board, 360);
-  // Fill the diskette to less than a third of the list (about 90 KB).
-  std::string free_text = ShellOutput("mdir -i " + image + " :: | grep 'bytes free' | tr -dc 0-9");
-  long room = std::atol(free_text.c_str()) - 20 * 1024;
-  ASSERT_GT(room, 0) << free_text;
-  WriteFile(scratch_.path() + "FILL.DAT", std::string(static_cast<size_t>(room), 'x'));
-  ASSERT_TRUE(Shell("mcopy -i " + image + " " + scratch_.path() + "FILL.DAT ::/"));
-  machine_.InsertDriveB(image, false);
-  AddRunOnDriveB("FULL");
-  ASSERT_TRUE(machine_.Run(60));
-  EXPECT_EQ(KeptErrorLevel(machine_.Path("R/FULL.RC")), 101);
-  std::string out = ReadFile(machine_.Path("R/FULL.OUT"));
-  EXPECT_EQ(out.substr(0, 18), "Runtime error 101 ") << out;
-  EXPECT_TRUE(
-      Shell("mtype -i " + image + " ::/XFERS.PCB | grep -q 'the list of the previous run'"));
-  EXPECT_EQ(ShellOutput("mdir -b -i " + image + " :: | sort | tr '\\n' ' '"),
-            "::/DOWNLOAD.TXT ::/FILL.DAT ::/KVZ-XFER.CFG ::/KVZ-XFER.PCB ::/PCBOARD.DAT "
-            "::/XFERS.PCB ");
-  EXPECT_TRUE(Shell("fsck.fat -n " + image + " >/dev/null"));
 }
 
 }  // namespace

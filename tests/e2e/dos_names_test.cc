@@ -15,9 +15,7 @@ class DosBoard : public testing::Test {
     SKIP_FOR_WINDOWS_BUILD("DOS names on a POSIX host; Windows reads them itself");
     std::filesystem::create_directories(drive_.path() + "PCB/MAIN");
     std::filesystem::create_directories(drive_.path() + "PPE/KVZ");
-    std::string dat;
-    for (int line = 1; line <= 45; ++line) dat += "LINE " + std::to_string(line) + "\r\n";
-    WriteFile(Path("PCB/MAIN/PCBOARD.DAT"), dat + "C:\\PCB\\MAIN\\DOWNLOAD.TXT\r\n");
+    WriteFile(Path("PCB/MAIN/PCBOARD.DAT"), BoardFileNaming("C:\\PCB\\MAIN\\DOWNLOAD.TXT"));
     WriteFile(Path("PCB/MAIN/DOWNLOAD.TXT"), NumberedLog(1, 30));
     WriteFile(Path("PPE/KVZ/KVZ-XFER.CFG"), "2\r\nD\r\nU\r\n");
     WriteFile(Path("PPE/KVZ/KVZ-XFER.PCB"), "%USER%,%USER%\r\n");

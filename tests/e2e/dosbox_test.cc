@@ -35,9 +35,7 @@ class DosBoxBoard : public testing::Test {
     ASSERT_EQ(std::system("command -v dosbox >/dev/null"), 0) << "apt-get install dosbox";
     std::filesystem::create_directories(Path("PCB/MAIN"));
     std::filesystem::create_directories(Path("PPE/KVZ"));
-    std::string dat;
-    for (int line = 1; line <= 45; ++line) dat += "LINE " + std::to_string(line) + "\r\n";
-    WriteFile(Path("PCB/MAIN/PCBOARD.DAT"), dat + "C:\\PCB\\MAIN\\DOWNLOAD.TXT\r\n");
+    WriteFile(Path("PCB/MAIN/PCBOARD.DAT"), BoardFileNaming("C:\\PCB\\MAIN\\DOWNLOAD.TXT"));
     WriteFile(Path("PCB/MAIN/DOWNLOAD.TXT"), NumberedLog(1, 30));
     WriteFile(Path("PPE/KVZ/KVZ-XFER.CFG"), "2\r\n@X0Adown\r\n@X0Eup\r\n");
     WriteFile(Path("PPE/KVZ/KVZ-XFER.PCB"),

@@ -124,7 +124,9 @@ void SweepEveryFailingCall(SweptBoard& swept, const std::set<std::string>& expec
       continue;
     }
     const Failure& failure = kFailures.at(call);
-    EXPECT_EQ(result.exit_code, failure.number);
+    // Standard error too: a runner that fails to start the program (wine's loader) says why
+    // there, and ends with a code of its own.
+    EXPECT_EQ(result.exit_code, failure.number) << result.err;
     EXPECT_EQ(list, failure.list_replaced ? good_list : kOldList);
     if (failure.number == 0) {
       EXPECT_EQ(result.out, "");

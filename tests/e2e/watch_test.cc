@@ -411,9 +411,7 @@ TEST(Watch, TheFirstLineNamesTheBoardAndWhatCannotBeRight) {
   // The board as DOS names it: C: is the board's folder, PCBOARD.DAT in C:\\PCB.
   std::filesystem::create_directories(board.Path("PCB"));
   std::filesystem::remove(board.Path("PCBOARD.DAT"));
-  std::string dat;
-  for (int line = 1; line <= 45; ++line) dat += "LINE\r\n";
-  WriteFile(board.Path("PCB/PCBOARD.DAT"), dat + "C:\\DOWNLOAD.TXT\r\n");
+  WriteFile(board.Path("PCB/PCBOARD.DAT"), BoardFileNaming("C:\\DOWNLOAD.TXT"));
   const std::string c = board.dir().substr(0, board.dir().size() - 1);  // KVZ_DRIVE_C
   struct Case {
     const char* name;

@@ -19,21 +19,23 @@ its name, the list written in place, left files deleted without a look) must be 
 Usage: freedos_power_cut_test.py DOS-BUILD-FOLDER FDBOOT.IMG
 Exits 77 (skipped) when the diskette is missing.
 """
+import collections
 import datetime
-import hashlib
-import itertools
 import os
 import shutil
 import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "machines"))
 import dosbox  # noqa: E402
 import file_systems  # noqa: E402
 import freedos  # noqa: E402
-from freedos import PARTITION, make_disk, mtools  # noqa: E402
-import linux_guest  # noqa: E402
+import fat_disk  # noqa: E402
+from fat_disk import PARTITION, make_disk, mtools  # noqa: E402
+import power_cut  # noqa: E402
+import qemu  # noqa: E402
 
 DOS_BUILD, DISKETTE = freedos.test_arguments()
 
@@ -44,12 +46,17 @@ OLD_LIST = b"the list of the previous run\r\n"
 LEFT_LIST = b"a list that a stopped run left as XFERS.OLD\r\n"
 
 
+# What a disk holds: XFERS.PCB, XFERS.OLD, the names in the board's folder, the checker's
+# findings.
+ReadBack = collections.namedtuple("ReadBack", "listed kept names check")
+
+
 def read_back(image_bytes, work):
-    """(XFERS.PCB, XFERS.OLD, names in the board's folder, the checker) of a disk."""
-    state = freedos.cut_partition(image_bytes, os.path.join(work, "state.img"))
+    """The ReadBack of a disk."""
+    state = fat_disk.cut_partition(image_bytes, os.path.join(work, "state.img"))
     fat = file_systems.Fat(16)
-    return (fat.read(state, BOARD + "/XFERS.PCB"), fat.read(state, BOARD + "/XFERS.OLD"),
-            fat.names(state, BOARD), fat.prepare(state))
+    return ReadBack(fat.read(state, BOARD + "/XFERS.PCB"), fat.read(state, BOARD + "/XFERS.OLD"),
+                    fat.names(state, BOARD), fat.prepare(state))
 
 
 def open_bytes(path):
@@ -114,7 +121,7 @@ class PowerCuts(unittest.TestCase):
                 line % program if "%s" in line else line for line in RUN]
             system = self.machine.system_disk(batch, [program])
             self.assertTrue(self.machine.boot(system, [disk], log=log))
-            self.runs[key] = (before, [w for w in linux_guest.read_log(log) if not w.flush])
+            self.runs[key] = (before, [w for w in qemu.read_log(log) if not w.flush])
         return self.runs[key]
 
     def whole(self, data, scenario):
@@ -124,89 +131,62 @@ class PowerCuts(unittest.TestCase):
         return data in lists
 
     def states(self, scenario, plant=None):
-        """{digest: (state bytes, XFERS.PCB, XFERS.OLD, names, checker, why it is bad)} of
-        every prefix of the run's writes."""
+        """(the power_cut.Replay of every prefix of the run's writes, how many writes)."""
         before, writes = self.logged_run(scenario, plant)
-        found, disk = {}, bytearray(before)
-        for k in range(len(writes) + 1):
-            if k:
-                at = writes[k - 1].sector * 512
-                disk[at:at + len(writes[k - 1].data)] = writes[k - 1].data
-            self.judge(bytes(disk), scenario, found)
-        return found, len(writes)
+        replay = power_cut.Replay(lambda disk, _: self.judge(disk, scenario))
+        for state in power_cut.prefixes(before, [(w.sector * 512, w.data) for w in writes]):
+            replay.add(state)
+        return replay, len(writes)
 
     def reordered_states(self, scenario):
         """The states of a disk that takes the writes between two of the run's flushing calls
-        in any order, as MS-DOS's FAT before its folder: all writes before the stretch, and
-        for each sector the stretch writes, none of its versions or any one of them. Returns
-        (the states as states() gives them, the stretches, the most states of one)."""
+        in any order, as MS-DOS's FAT before its folder. Returns (the Replay, the stretches,
+        the most states of one)."""
         before, writes = self.logged_run(scenario, marked=True)
-        stretches, versions = [], {}
-        for write in writes:
-            if write.sector == MARK:
-                stretches.append(versions)
-                versions = {}
-                continue
-            for i in range(len(write.data) // 512):
-                versions.setdefault(write.sector + i, []).append(write.data[512 * i:512 * i + 512])
-        stretches.append(versions)
-        found, disk, most = {}, bytearray(before), 1
-        for versions in stretches:
-            sectors = sorted(versions)
-            choices = [[None] + versions[sector] for sector in sectors]
-            count = 1
-            for choice in choices:
-                count *= len(choice)
+        stretches = power_cut.stretches_between([(w.sector, w.data) for w in writes],
+                                                lambda sector: sector == MARK)
+        replay, most = power_cut.Replay(lambda d, _: self.judge(d, scenario, "one list clean")), 1
+        for state, count in power_cut.reorderings(before, stretches):
             most = max(most, count)
-            assert count <= 4096, "%d states in one stretch" % count
-            for picked in itertools.product(*choices):
-                state = bytearray(disk)
-                for sector, data in zip(sectors, picked):
-                    if data is not None:
-                        state[512 * sector:512 * sector + 512] = data
-                self.judge(bytes(state), scenario, found, "one list clean")
-            for sector in sectors:
-                disk[512 * sector:512 * sector + 512] = versions[sector][-1]
-        return found, len([s for s in stretches if s]), most
+            replay.add(state)
+        return replay, len([s for s in stretches if s]), most
 
-    def judge(self, disk, scenario, found, damage="none"):
-        """Adds the state `disk` to `found`, with what is wrong with it. `damage` says what the
+    def judge(self, disk, scenario, damage="none"):
+        """The power_cut.State of `disk`, with what is wrong with it. `damage` says what the
         checker may find in the lists: "none"; "one list clean", a whole list that it finds
         nothing wrong with (MS-DOS's delete, its FAT first, leaves XFERS.OLD naming free
         clusters beside a whole XFERS.PCB); "shared", whole lists whatever it says of them
         (DOSBox's rename writes the new entry before it removes the old, both naming the same
         clusters)."""
-        digest = hashlib.sha256(disk).digest()
-        if digest not in found:
-            listed, kept, names, check = read_back(disk, self.work)
-            no_list_yet = scenario == "first" and listed is None and kept is None
-            lists = {"XFERS.PCB": listed, "XFERS.OLD": kept}
-            clean = any(self.whole(data, scenario) and name not in check.damaged
-                        for name, data in lists.items())
-            why = None
-            if listed is not None and not self.whole(listed, scenario):
-                why = "XFERS.PCB torn"
-            elif not (self.whole(listed, scenario) or self.whole(kept, scenario) or no_list_yet):
-                why = "no complete list"
-            elif "?" in check.damaged or (damage == "none" and check.damaged & set(lists)) or (
-                    damage == "one list clean" and not clean and not no_list_yet):
-                why = "the checker finds damage in " + ", ".join(sorted(check.damaged))
-            found[digest] = (disk, listed, kept, names, check, why)
+        listed, kept, names, check = read_back(disk, self.work)
+        no_list_yet = scenario == "first" and listed is None and kept is None
+        lists = {"XFERS.PCB": listed, "XFERS.OLD": kept}
+        clean = any(self.whole(data, scenario) and name not in check.damaged
+                    for name, data in lists.items())
+        why = None
+        if listed is not None and not self.whole(listed, scenario):
+            why = "XFERS.PCB torn"
+        elif not (self.whole(listed, scenario) or self.whole(kept, scenario) or no_list_yet):
+            why = "no complete list"
+        elif "?" in check.damaged or (damage == "none" and check.damaged & set(lists)) or (
+                damage == "one list clean" and not clean and not no_list_yet):
+            why = "the checker finds damage in " + ", ".join(sorted(check.damaged))
+        return power_cut.State(disk, listed, kept, names, check, why)
 
     def test_every_cut_leaves_a_complete_list_and_a_later_run_tidies_up(self):
         report, repairs = [], []
         for scenario in SCENARIOS:
-            found, writes = self.states(scenario)
-            bad = [s[5] for s in found.values() if s[5]]
-            lost = max(s[4].lost_clusters for s in found.values())
-            left = sum(1 for s in found.values() if any(n.upper().startswith("KVZ") and
-                                                        n.upper().endswith(".TMP") for n in s[3]))
+            replay, writes = self.states(scenario)
+            found, bad = replay.states(), replay.bad()
+            lost = max(s.check.lost_clusters for s in found)
+            left = sum(1 for s in found if any(n.upper().startswith("KVZ") and
+                                               n.upper().endswith(".TMP") for n in s.names))
             report.append("%-12s writes %3d states %3d bad %d lost clusters at most %d, "
                           "a temporary file in %d" % (scenario, writes, len(found), len(bad),
                                                       lost, left))
             with self.subTest(scenario):
                 self.assertEqual([], bad)
-            repairs += [(scenario, s[0], s[4].damaged) for s in found.values()]
+            repairs += [(scenario, s.disk, s.check.damaged) for s in found]
         failed, stopped = self.later_runs(repairs)
         report.append("%d states had a later run after the board's append: %d failed, %d "
                       "stopped with report 154" % (len(repairs), len(failed), stopped))
@@ -233,7 +213,7 @@ class PowerCuts(unittest.TestCase):
             appended = []
             for disk in disks:
                 with open(disk, "rb") as f:
-                    appended.append(read_back(f.read(), self.work)[3].damaged)
+                    appended.append(read_back(f.read(), self.work).check.damaged)
             batch = ["set KVZ_FAULT_PLANT=" + plant] if plant else []
             program = "KVZFAULT.EXE" if plant else "KVZ-XFER.EXE"
             for index, drive in enumerate(drives):
@@ -286,7 +266,7 @@ class PowerCuts(unittest.TestCase):
             with open(disk, "wb") as f:
                 f.write(state)
             dosbox.run(self.work, disk, [freedos.append_to_log("D")], DOS_BUILD, [])
-            appended = read_back(open_bytes(disk), self.work)[3].damaged
+            appended = read_back(open_bytes(disk), self.work).check.damaged
             folder = dosbox.run(self.work, disk, [line % "KVZ-XFER.EXE" if "%s" in line else line
                                                   for line in RUN], DOS_BUILD, ["KVZ-XFER.EXE"])
             rc = open_bytes(os.path.join(folder, "RUN.RC"))
@@ -305,13 +285,10 @@ class PowerCuts(unittest.TestCase):
         dosbox.run(self.work, disk, [line % "KVZ-XFER.EXE" if "%s" in line else line
                                      for line in RUN], DOS_BUILD, ["KVZ-XFER.EXE"], log)
         writes = dosbox.read_writes(log, disk)
-        found, state = {}, bytearray(before)
-        for k in range(len(writes) + 1):
-            if k:
-                offset, data = writes[k - 1]
-                state[offset:offset + len(data)] = data
-            self.judge(bytes(state), scenario, found, "shared")
-        return found, len(writes)
+        replay = power_cut.Replay(lambda state, _: self.judge(state, scenario, "shared"))
+        for state in power_cut.prefixes(before, writes):
+            replay.add(state)
+        return replay, len(writes)
 
     def test_on_dosboxs_own_fat_every_cut_and_a_later_run_there_and_under_freedos(self):
         """DOSBox's imgmount writes the image itself: every prefix of its writes, and a
@@ -319,16 +296,13 @@ class PowerCuts(unittest.TestCase):
         the same disk)."""
         report, repairs = [], []
         for scenario in SCENARIOS:
-            found, writes = self.dosbox_states(scenario)
-            bad = [s[5] for s in found.values() if s[5]]
-            kinds = {}
-            for state in found.values():
-                kinds.setdefault((state[1], state[2], tuple(state[3]), state[4].text), state)
+            replay, writes = self.dosbox_states(scenario)
+            bad, kinds = replay.bad(), power_cut.kinds(replay.states())
             report.append("%-12s writes %3d states %3d kinds %2d bad %d" % (
-                scenario, writes, len(found), len(kinds), len(bad)))
+                scenario, writes, len(replay.states()), len(kinds), len(bad)))
             with self.subTest(scenario):
                 self.assertEqual([], bad)
-            repairs += [(scenario, s[0], s[4].damaged) for s in kinds.values() if not s[5]]
+            repairs += [(scenario, s.disk, s.check.damaged) for s in kinds if not s.why]
         for machine, runs in (("DOSBox", self.dosbox_later_runs), ("FreeDOS", self.later_runs)):
             failed, stopped = runs(repairs)
             report.append("%s: %d kinds of state had a later run after the board's append: %d "
@@ -342,8 +316,9 @@ class PowerCuts(unittest.TestCase):
         """Planted: every left file deleted without a look at the FAT. From the states of a
         first list, where a cut left a temporary file whose entry names a cluster the FAT
         does not hold, the board's append takes that cluster and the delete frees it."""
-        found, _ = self.states("first")
-        failed, _ = self.later_runs([("first", s[0], s[4].damaged) for s in found.values()],
+        replay, _ = self.states("first")
+        found = replay.states()
+        failed, _ = self.later_runs([("first", s.disk, s.check.damaged) for s in found],
                                     "no-look")
         print("\nno-look: %d of %d later runs went wrong: %s" % (len(failed), len(found),
                                                                failed[:2]))
@@ -353,20 +328,15 @@ class PowerCuts(unittest.TestCase):
         """Other kernels' orders: the writes between two flushing calls in any order."""
         report, repairs = [], []
         for scenario in SCENARIOS:
-            found, stretches, most = self.reordered_states(scenario)
-            bad = sorted({s[5] for s in found.values() if s[5]})
+            replay, stretches, most = self.reordered_states(scenario)
+            bad = sorted(set(replay.bad()))
             report.append("%-12s stretches %2d states %3d (at most %d in one) bad %d %s" % (
-                scenario, stretches, len(found), most, sum(1 for s in found.values() if s[5]),
-                bad))
+                scenario, stretches, len(replay.states()), most, len(replay.bad()), bad))
             with self.subTest(scenario):
                 self.assertEqual([], bad)
-            # One state of each kind has a later run: the lists, our names and what the
-            # checker says of the FAT; the states within a kind differ in sectors that no
-            # entry of ours names.
-            kinds = {}
-            for state in found.values():
-                kinds.setdefault((state[1], state[2], tuple(state[3]), state[4].text), state)
-            repairs += [(scenario, s[0], s[4].damaged) for s in kinds.values() if not s[5]]
+            # One state of each kind has a later run.
+            kinds = power_cut.kinds(replay.states())
+            repairs += [(scenario, s.disk, s.check.damaged) for s in kinds if not s.why]
             report[-1] += " kinds %d" % len(kinds)
         failed, stopped = self.later_runs(repairs)
         report.append("%d kinds of state had a later run after the board's append: %d failed, "
@@ -378,9 +348,10 @@ class PowerCuts(unittest.TestCase):
         """The list deleted before the new one takes its name, and the list written in place:
         some cut must leave no complete list, or a torn one."""
         for plant in ("delete-first", "in-place"):
-            found, writes = self.states("replace", plant)
-            bad = [s[5] for s in found.values() if s[5]]
-            print("\n%s: %d writes, %d states, %d bad" % (plant, writes, len(found), len(bad)))
+            replay, writes = self.states("replace", plant)
+            bad = replay.bad()
+            print("\n%s: %d writes, %d states, %d bad" % (plant, writes, len(replay.states()),
+                                                        len(bad)))
             with self.subTest(plant):
                 self.assertNotEqual([], bad)
 

@@ -26,11 +26,13 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "machines"))
 import dosbox  # noqa: E402
 import file_systems  # noqa: E402
 import freedos  # noqa: E402
-from freedos import PARTITION, make_disk, mtools  # noqa: E402
+import fat_disk  # noqa: E402
+from fat_disk import PARTITION, make_disk, mtools  # noqa: E402
 
 DOS_BUILD, DISKETTE = freedos.test_arguments()
 
@@ -122,7 +124,7 @@ def read_back(image, work, paths):
     """({path: its bytes} of the FAT16 partition of a disk, the names the checker finds
     damaged)."""
     with open(image, "rb") as f:
-        state = freedos.cut_partition(f.read(), os.path.join(work, "part.img"))
+        state = fat_disk.cut_partition(f.read(), os.path.join(work, "part.img"))
     fat = file_systems.Fat(16)
     return {path: fat.read(state, path) for path in paths}, fat.prepare(state).damaged
 
@@ -256,7 +258,7 @@ class LeftFiles(unittest.TestCase):
         code, _ = self.run_on("FreeDOS", disk, program, plant)
         self.assertEqual(code, 0)
         with open(disk, "rb") as f:
-            state = freedos.cut_partition(f.read(), os.path.join(self.work, "part.img"))
+            state = fat_disk.cut_partition(f.read(), os.path.join(self.work, "part.img"))
         return [n for n in file_systems.Fat(16).names(state, "/B") if n.endswith(".TMP")]
 
     def test_a_temporary_file_an_hour_old_goes_by_the_clock(self):

@@ -15,8 +15,7 @@ wherever the file system shows them.
 
 Usage: power_cut_test.py KVZ-XFER KVZ-XFER-FAULTY CACHE-FOLDER
 """
-import hashlib
-import itertools
+import collections
 import os
 import shutil
 import subprocess
@@ -24,9 +23,13 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "machines"))
+from board import board_file_naming  # noqa: E402
 import file_systems  # noqa: E402
 import linux_guest  # noqa: E402
+import power_cut  # noqa: E402
+import qemu  # noqa: E402
 
 BINARY, FAULTY, CACHE = (os.path.abspath(p) for p in sys.argv[1:4]) if len(sys.argv) > 3 \
     else ("kvz-xfer", "kvz-xfer-faulty", "guest-cache")
@@ -82,7 +85,7 @@ def compile_on_host(folder, log):
         with open(os.path.join(work, "DOWNLOAD.TXT"), "wb") as f:
             f.write(log)
         with open(os.path.join(work, "PCBOARD.DAT"), "wb") as f:
-            f.write(b"\r\n".join([b"x"] * 45 + [os.path.join(work, "DOWNLOAD.TXT").encode()]))
+            f.write(board_file_naming(os.path.join(work, "DOWNLOAD.TXT")))
         subprocess.run([BINARY, work + "/"], check=True, stdout=subprocess.DEVNULL,
                        env=dict(os.environ, PCBDAT=os.path.join(work, "PCBOARD.DAT")))
         with open(os.path.join(work, "xfers.pcb"), "rb") as f:
@@ -133,7 +136,7 @@ class Disk:
 
     def writes_of_the_run(self):
         """(the disk once the board is on it, the run's requests)."""
-        entries = linux_guest.read_log(self.log)
+        entries = qemu.read_log(self.log)
         (at,) = [i for i, e in enumerate(entries) if e.sector == self.marker_sector and e.data]
         before = bytearray(self.before)
         for entry in entries[:at + 1]:
@@ -147,27 +150,10 @@ def apply(disk, entry):
         disk[start:start + len(entry.data)] = entry.data
 
 
-def states(writes):
-    """Each state a power cut can leave, as the indexes of the writes that reached the disk:
-    every prefix, and each flush's prefix with any subset of the writes before the next."""
-    found = {tuple(range(k)) for k in range(len(writes) + 1)}
-    flushes = [-1] + [i for i, w in enumerate(writes) if w.flush] + [len(writes)]
-    for start, end in zip(flushes, flushes[1:]):
-        pending = list(range(start + 1, end))
-        if len(pending) > MOST_SUBSET_WRITES:
-            raise AssertionError("%d writes between two flushes: too many subsets" % len(pending))
-        for size in range(1, len(pending)):
-            for subset in itertools.combinations(pending, size):
-                found.add(tuple(range(start + 1)) + subset)
-    return sorted(found, key=lambda s: (len(s), s))
-
-
-class Outcome:
-    """What one state holds, and the first state seen that holds it."""
-
-    def __init__(self, state, check, listed, kept, names):
-        self.state, self.check, self.listed, self.kept = state, check, listed, kept
-        self.names = names
+# What measure() finds of one disk's run: the report's line, the bad states ({state: why}),
+# the state at the end, what is wrong with the run, {state: power_cut.State}, and (the disk
+# before the run, its writes) for a build as built.
+Measured = collections.namedtuple("Measured", "line bad final faults outcomes run")
 
 
 def state_image(before, writes, state):
@@ -219,21 +205,23 @@ class PowerCuts(unittest.TestCase):
 
     @classmethod
     def replay(cls, disk, before, writes):
-        """{state: Outcome} for each state of the disk's run."""
+        """{state: power_cut.State} for each state of the disk's run, a state being the
+        indexes of the writes that reached the disk."""
         image = os.path.join(cls.work, "state.img")
-        outcomes, seen = {}, {}
-        for state in states(writes):
-            disk_bytes = state_image(before, writes, state)
-            digest = hashlib.sha256(disk_bytes).digest()
-            if digest not in seen:
-                with open(image, "wb") as f:
-                    f.write(disk_bytes)
-                fs = disk.file_system
-                check = fs.prepare(image)
-                seen[digest] = Outcome(state, check, fs.read(image, LIST), fs.read(image, KEPT),
-                                       fs.names(image, FOLDER))
-            outcomes[state] = seen[digest]
-        return outcomes
+        fs = disk.file_system
+
+        def judge(disk_bytes, state):
+            with open(image, "wb") as f:
+                f.write(disk_bytes)
+            check = fs.prepare(image)
+            outcome = power_cut.State(state, fs.read(image, LIST), fs.read(image, KEPT),
+                                      fs.names(image, FOLDER), check, None)
+            return outcome._replace(why=cls.bad(outcome))
+        # A state is kept as the writes that reached the disk: a disk is tens of MiB.
+        replay = power_cut.Replay(judge)
+        return {state: replay.add(bytes(state_image(before, writes, state)), state)
+                for state in power_cut.subsets_between_flushes([w.flush for w in writes],
+                                                               MOST_SUBSET_WRITES)}
 
     @classmethod
     def describe(cls, data):
@@ -262,7 +250,7 @@ class PowerCuts(unittest.TestCase):
         the list was on the disk when the run ended."""
         before, writes = disk.writes_of_the_run()
         outcomes = cls.replay(disk, before, writes)
-        bad = {s: cls.bad(o) for s, o in outcomes.items() if cls.bad(o)}
+        bad = {s: o.why for s, o in outcomes.items() if o.why}
         flushes = [i for i, w in enumerate(writes) if w.flush]
         final = outcomes[tuple(range(len(writes)))]
         durable = outcomes[tuple(range(flushes[-1] + 1))] if flushes else outcomes[()]
@@ -279,30 +267,31 @@ class PowerCuts(unittest.TestCase):
             max(o.check.lost_clusters for o in outcomes.values()))
         if disk.plant:
             line += ": " + ("caught (%s)" % "; ".join(faults) if faults else "not shown")
-        return line, bad, final, faults, outcomes, (None if disk.plant else (before, writes))
+        return Measured(line, bad, final, faults, outcomes,
+                        None if disk.plant else (before, writes))
 
     def test_every_cut_keeps_a_whole_list(self):
         for disk in self.disks:
             self.assertIn("guest: %s exit 0" % disk.device, self.console)
         results = self.results
-        print("\n" + "\n".join(r[0] for r in results.values()))
+        print("\n" + "\n".join(r.line for r in results.values()))
         if os.environ.get("KVZ_GUEST_DETAIL"):
             self.print_details(results)
-        for disk, (_, bad, final, faults, _, _) in results.items():
+        for disk, result in results.items():
             if disk.plant:
                 continue
             with self.subTest(disk.file_system.name + " " + disk.scenario):
-                self.assertEqual({}, bad)
-                self.assertEqual([], faults)
-                self.assertEqual(self.new, final.listed)
-                self.assertEqual(sorted(BOARD_FILES), [n.upper() for n in final.names])
-        caught = {(d.file_system.name, d.plant) for d, r in results.items() if d.plant and r[3]}
+                self.assertEqual({}, result.bad)
+                self.assertEqual([], result.faults)
+                self.assertEqual(self.new, result.final.listed)
+                self.assertEqual(sorted(BOARD_FILES), [n.upper() for n in result.final.names])
+        caught = {(d.file_system.name, d.plant) for d, r in results.items() if d.plant and r.faults}
         self.assertEqual(CAUGHT, caught)
 
     def print_details(self, results):
-        for disk, (_, bad, _, _, outcomes, _) in results.items():
-            for state, why in sorted(bad.items())[:4]:
-                outcome = outcomes[state]
+        for disk, result in results.items():
+            for state, why in sorted(result.bad.items())[:4]:
+                outcome = result.outcomes[state]
                 print(disk.file_system.name, disk.plant, state, why, outcome.names,
                       self.describe(outcome.listed), self.describe(outcome.kept))
                 print("   " + outcome.check.text.replace("\n", "\n   ")[:1500])
@@ -322,14 +311,14 @@ class PowerCuts(unittest.TestCase):
         for disk, result in self.results.items():
             if disk.plant:
                 continue
-            before, writes = result[5]
+            before, writes = result.run
             kinds = {}
-            for outcome in result[4].values():
+            for outcome in result.outcomes.values():
                 kinds.setdefault(self.kind(outcome), outcome)
             for kind, outcome in sorted(kinds.items()):
                 image = os.path.join(self.work, "repair%d.img" % len(repairs))
                 with open(image, "wb") as f:
-                    f.write(state_image(before, writes, outcome.state))
+                    f.write(state_image(before, writes, outcome.disk))
                 # Linux's exfat takes a torn entry set for a file: the checker must remove it
                 # before the next run, as the manual says.
                 if outcome.check.torn:
@@ -351,7 +340,7 @@ class PowerCuts(unittest.TestCase):
                     "echo \"guest: repair %d exit $?\"" % index, "umount /mnt/%d" % index, ""])
             console += self.guest.boot(script, [image for _, _, image in repairs[start:start + 20]])
         print("\n%d states of %d kinds had a next run" % (
-            sum(len(r[4]) for d, r in self.results.items() if not d.plant), len(repairs)))
+            sum(len(r.outcomes) for d, r in self.results.items() if not d.plant), len(repairs)))
         torn = 0
         for index, (disk, kind, image) in enumerate(repairs):
             with self.subTest("%s from %s" % (disk.file_system.name, kind)):

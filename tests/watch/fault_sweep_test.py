@@ -18,6 +18,10 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "machines"))
+from board import board_file_naming  # noqa: E402
+
 WATCHER = os.path.abspath(sys.argv[1])
 # The watcher's own calls (not the C library's start-up) and an error each really gives.
 FAULTS = {
@@ -54,8 +58,8 @@ def write(path, text):
 
 
 def make_board(folder):
-    lines = "".join("LINE %d\r\n" % n for n in range(1, 46))
-    write(os.path.join(folder, "PCBOARD.DAT"), lines + os.path.join(folder, "DOWNLOAD.TXT") + "\r\n")
+    with open(os.path.join(folder, "PCBOARD.DAT"), "wb") as f:
+        f.write(board_file_naming(os.path.join(folder, "DOWNLOAD.TXT")))
     write(os.path.join(folder, "DOWNLOAD.TXT"), "(D),FIRST,12-23-26,21:00,A.ZIP,Z,0,1\r\n")
     write(os.path.join(folder, "KVZ-XFER.CFG"), "2\r\nD\r\nU\r\n")
     write(os.path.join(folder, "kvz-xfer.pcb"), "%USER%\r\n%USER%\r\n")

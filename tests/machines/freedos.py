@@ -1,23 +1,33 @@
 """FreeDOS booted in QEMU from a copy of the FreeDOS boot diskette, with hard disks made here.
 
 C:\\ALL.BAT runs at the start, and the machine ends itself through QEMU's debug-exit port.
+The one FreeDOS of the tests: the C++ ones drive it through its command line,
+
+  freedos.py run DISKETTE FOLDER IMAGE SECONDS [--drive-b IMAGE | --read-only-b IMAGE |
+             --empty-drive-b] [QEMU ARGUMENT ...]
+
+which makes C: (IMAGE) from FOLDER, boots, and reads C: back into FOLDER; it exits 0 when
+the machine ended itself in time.
 """
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import unittest
 
-SECTORS = 40 * 16 * 63  # 20 MiB: 40 cylinders, 16 heads, 63 sectors
-PARTITION = 63 * 512
+import fat_disk
+import qemu
+from fat_disk import make_disk, mtools
+
 # QEMU's debug-exit port: "out 0xf4, al" ends the machine.
 EXIT_PROGRAM = bytes([0xB0, 0x00, 0xE6, 0xF4, 0xEB, 0xFE])
-ERROR_LEVEL = "@echo off\r\n" + "".join(
-    "if errorlevel %d goto e%d\r\n" % (n, n) for n in range(255, 0, -1)) + \
-    "echo 0>%1\r\ngoto end\r\n" + "".join(
-    ":e%d\r\necho %d>%%1\r\ngoto end\r\n" % (n, n) for n in range(255, 0, -1)) + ":end\r\n"
+# The errorlevel ladder, one file for these machines and the C++ ones.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "ERRLVL.BAT"), "rb") as f:
+    ERROR_LEVEL = f.read().decode()
+# /P runs AUTOEXEC.BAT, and with it FreeCOM asks for no date and time.
+CONFIG_SYS = b"FILES=40\r\nBUFFERS=20\r\nLASTDRIVE=Z\r\nSHELL=A:\\COMMAND.COM /E:2048 /P\r\n"
+AUTOEXEC_BAT = b"@echo off\r\nC:\r\ncall C:\\ALL.BAT\r\nA:\\EXIT.COM\r\n"
 
 
 SKIPPED = 77
@@ -68,46 +78,6 @@ def append_to_log(drive):
     return "echo %s>> %s:\\B\\DOWNLOAD.TXT" % (APPENDED.decode().rstrip("\r\n"), drive)
 
 
-def cut_partition(disk_bytes, image):
-    """Writes the FAT16 partition of a disk made by make_disk to `image`, for the checker."""
-    with open(image, "wb") as f:
-        f.write(disk_bytes[PARTITION:])
-    return image
-
-
-def mtools(*arguments):
-    return subprocess.run(list(arguments), check=True, stdout=subprocess.PIPE,
-                          env=dict(os.environ, MTOOLS_SKIP_CHECK="1")).stdout
-
-
-def make_disk(image, files):
-    """A hard disk with one FAT16 partition holding `files` ({"/B/NAME": bytes})."""
-    mbr = bytearray(512)
-
-    def chs(lba):
-        cylinder, head, sector = lba // (16 * 63), lba // 63 % 16, lba % 63 + 1
-        return bytes([head, (cylinder >> 2 & 0xC0) | sector, cylinder & 0xFF])
-    mbr[446:462] = b"\x80" + chs(63) + b"\x06" + chs(SECTORS - 1) + struct.pack(
-        "<II", 63, SECTORS - 63)
-    mbr[510:512] = b"\x55\xaa"
-    with open(image, "wb") as f:
-        f.write(mbr)
-        f.truncate(SECTORS * 512)
-    disk = "%s@@%d" % (image, PARTITION)
-    mtools("mformat", "-i", disk, "-t", "40", "-h", "16", "-s", "63", "-H", "63", "::")
-    stage = tempfile.mkdtemp()
-    try:
-        for path, data in files.items():
-            host = os.path.join(stage, path.lstrip("/"))
-            os.makedirs(os.path.dirname(host), exist_ok=True)
-            with open(host, "wb") as f:
-                f.write(data)
-        names = [os.path.join(stage, n) for n in os.listdir(stage)]
-        mtools("mcopy", "-s", "-i", disk, *names, "::/")
-    finally:
-        shutil.rmtree(stage)
-
-
 class Machine:
     """FreeDOS from a copy of the boot diskette `diskette`, with the DOS build's programs
     from `dos_build`."""
@@ -117,10 +87,8 @@ class Machine:
         self.diskette = os.path.join(work, "A.IMG")
         shutil.copy(diskette, self.diskette)
         os.chmod(self.diskette, 0o644)
-        for name, data in (
-                ("CONFIG.SYS", b"FILES=40\r\nBUFFERS=20\r\nSHELL=A:\\COMMAND.COM /E:2048 /P\r\n"),
-                ("AUTOEXEC.BAT", b"@echo off\r\nC:\r\ncall C:\\ALL.BAT\r\nA:\\EXIT.COM\r\n"),
-                ("EXIT.COM", EXIT_PROGRAM)):
+        for name, data in (("CONFIG.SYS", CONFIG_SYS), ("AUTOEXEC.BAT", AUTOEXEC_BAT),
+                           ("EXIT.COM", EXIT_PROGRAM)):
             with open(os.path.join(work, name), "wb") as f:
                 f.write(data)
             mtools("mcopy", "-o", "-i", self.diskette, os.path.join(work, name), "::/" + name)
@@ -136,35 +104,52 @@ class Machine:
         make_disk(image, files)
         return image
 
-    def boot(self, system, disks, log=None, clock=None, timeout=120, arguments=()):
+    def boot(self, system, disks, log=None, clock=None, timeout=120, arguments=(),
+             drive_b=None):
         """Boots with C: and each of `disks` as D:, E: and F:; the first one's writes go to
-        `log`. True when the machine ended itself."""
+        `log`. `drive_b` is a diskette image for B: ((image, read_only)), "empty" for a drive
+        without one, or None for no drive B:. True when the machine ended itself."""
         command = ["qemu-system-i386", "-machine", "isapc", "-cpu", "486", "-m", "4",
                    "-display", "none", "-no-reboot", "-boot", "a",
                    "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
                    "-drive", "file=%s,format=raw,if=floppy,index=0" % self.diskette,
                    "-drive", "file=%s,format=raw,if=ide,index=0" % system]
+        if drive_b == "empty":
+            command += ["-drive", "if=floppy,index=1"]
+        elif drive_b:
+            command += ["-drive", "file=%s,format=raw,if=floppy,index=1%s"
+                        % (drive_b[0], ",readonly=on" if drive_b[1] else "")]
         if clock:
             command += ["-rtc", "base=" + clock]
         command += list(arguments)
         for index, disk in enumerate(disks):
             bus, unit = divmod(index + 1, 2)
-            if log and index == 0:
-                with open(log, "wb") as f:
-                    f.truncate(64 << 20)
-                command += ["-blockdev", "driver=file,filename=%s,node-name=d" % disk,
-                            "-blockdev", "driver=file,filename=%s,node-name=l" % log,
-                            "-blockdev", "driver=blklogwrites,node-name=w,file=d,log=l,"
-                            "log-sector-size=512",
-                            "-device", "ide-hd,drive=w,bus=ide.%d,unit=%d" % (bus, unit)]
-            else:
-                command += ["-drive", "file=%s,format=raw,if=none,id=s%d" % (disk, index),
-                            "-device", "ide-hd,drive=s%d,bus=ide.%d,unit=%d" % (index, bus, unit)]
-        try:
-            done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                  timeout=timeout)
-        except subprocess.TimeoutExpired:
-            return False
-        return done.returncode == 1
+            command += qemu.disk(disk, "s%d" % index, "ide-hd,drive=%%s,bus=ide.%d,unit=%d"
+                                 % (bus, unit), log if index == 0 else None, 64 << 20)
+        done = qemu.run(command, timeout)
+        return done is not None and done[0] == 1
 
 
+def run_folder(arguments):
+    """The command line's run: True when the machine ended itself in time."""
+    diskette, folder, image, seconds = arguments[:4]
+    drive_b, rest = None, list(arguments[4:])
+    if rest and rest[0] in ("--drive-b", "--read-only-b"):
+        drive_b, rest = (rest[1], rest[0] == "--read-only-b"), rest[2:]
+    elif rest and rest[0] == "--empty-drive-b":
+        drive_b, rest = "empty", rest[1:]
+    work = tempfile.mkdtemp()
+    try:
+        machine = Machine(work, diskette, None)
+        fat_disk.make_disk_from_folder(folder, image)
+        ended = machine.boot(image, [], timeout=int(seconds), arguments=rest, drive_b=drive_b)
+        fat_disk.read_disk_into_folder(image, folder)
+        return ended
+    finally:
+        shutil.rmtree(work)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 6 or sys.argv[1] != "run":
+        sys.exit(__doc__)
+    sys.exit(0 if run_folder(sys.argv[2:]) else 1)

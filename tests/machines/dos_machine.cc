@@ -1,11 +1,10 @@
-#include "tests/e2e/dosbox_session.h"
+#include "tests/machines/dos_machine.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/e2e/fat_disk.h"
 #include "tests/e2e/run_binary.h"
 
 namespace e2e {
@@ -16,18 +15,9 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
-// "if errorlevel N" means "N or more": the ladder goes from the highest code down.
-std::string ErrorLevelLadder() {
-  std::string ladder = "@echo off\r\n";
-  for (int level = 255; level >= 1; --level)
-    ladder += "if errorlevel " + std::to_string(level) + " goto e" + std::to_string(level) + "\r\n";
-  ladder += "echo 0>%1\r\ngoto end\r\n";
-  for (int level = 255; level >= 1; --level) {
-    ladder +=
-        ":e" + std::to_string(level) + "\r\necho " + std::to_string(level) + ">%1\r\ngoto end\r\n";
-  }
-  return ladder + ":end\r\n";
-}
+// "if errorlevel N" means "N or more": the ladder goes from the highest code down. It is
+// one file, for the C++ machines and the Python ones alike.
+std::string ErrorLevelLadder() { return ReadFile(KVZ_SOURCE_DIR "/tests/machines/ERRLVL.BAT"); }
 
 }  // namespace
 
@@ -56,41 +46,25 @@ void DosSession::AddKeepingErrorLevel(const std::string& command, const std::str
   Add("call C:\\ERRLVL.BAT C:\\" + dos_name);
 }
 
+void DosSession::AddRunWithScreen(const std::string& name, const std::string& command) {
+  std::filesystem::create_directories(Path("R"));
+  Add("cls");
+  AddKeepingErrorLevel(command + " > C:\\R\\" + name + ".OUT", "R\\" + name + ".RC");
+  Add("C:\\SCRDUMP.EXE C:\\R\\" + name + ".SCR");
+}
+
+bool DosSession::ShowsPrompt(const std::string& name) const {
+  for (const auto& row : ScreenRows(Path("R/" + name + ".SCR"))) {
+    for (const char* word : {"Abort", "Retry", "Fail"})
+      if (RowText(row).find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
 void DosSession::WriteBatch(const std::string& last) const {
   std::string batch = "@echo off\r\n";
   for (const std::string& line : lines_) batch += line + "\r\n";
   WriteFile(Path("ALL.BAT"), batch + last);
-}
-
-DosBoxSession::DosBoxSession() {
-  WriteFile(settings_.path() + "dosbox.conf", "[cpu]\ncycles=max\n[speaker]\npcspeaker=false\n");
-}
-
-std::string DosBoxSession::Command(int seconds) const {
-  return Command(seconds, "mount c " + drive());
-}
-
-std::string DosBoxSession::Command(int seconds, const std::string& mount) const {
-  return "HOME=" + settings_.path() +
-         " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL " + std::to_string(seconds) +
-         " dosbox -noconsole -conf " + settings_.path() + "dosbox.conf -c '" + mount +
-         "' -c c: -c 'C:\\ALL.BAT' >/dev/null 2>&1";
-}
-
-bool DosBoxSession::Run(int seconds) {
-  WriteBatch("exit\r\n");
-  return std::system(Command(seconds).c_str()) == 0;
-}
-
-bool DosBoxImageSession::Run(int seconds) {
-  WriteBatch("exit\r\n");
-  std::string image = work_.path() + "C.IMG";
-  MakeFatDisk(drive(), image, work_.path() + "stage");
-  bool ended = std::system(Command(seconds, "imgmount c " + image + " -size 512,63,16," +
-                                                std::to_string(kDiskCylinders) + " -t hdd -fs fat")
-                               .c_str()) == 0;
-  ReadFatDisk(image, drive());
-  return ended;
 }
 
 int KeptErrorLevel(const std::string& path) {

@@ -11,12 +11,11 @@ import io
 import os
 import re
 import shutil
-import struct
 import subprocess
 import tempfile
 
-SECTOR = 512
-FLUSH_FLAG = 1
+import qemu
+from qemu import SECTOR
 # One sector that a boot script writes past the file system, with dd, to mark a place in
 # the disk's log.
 MARKER = b"kvz-xfer guest marker\n".ljust(SECTOR, b".")
@@ -179,44 +178,11 @@ class Guest:
                    "-append", "console=ttyS0 quiet panic=-1 loglevel=3"]
         for index, disk in enumerate(disks):
             image, log = disk if isinstance(disk, tuple) else (disk, None)
-            node = "disk%d" % index
-            command += ["-blockdev", "driver=file,filename=%s,node-name=%s,cache.direct=off"
-                        % (image, node)]
-            if log:
-                with open(log, "wb") as f:
-                    f.truncate(256 << 20)
-                command += ["-blockdev", "driver=file,filename=%s,node-name=%s-log" % (log, node),
-                            "-blockdev", "driver=blklogwrites,node-name=%s-w,file=%s,log=%s-log,"
-                            "log-sector-size=512" % (node, node, node)]
-                node += "-w"
-            command += ["-device", "virtio-blk-pci,drive=%s" % node]
-        done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                              timeout=timeout)
-        console = done.stdout.decode(errors="replace").replace("\r", "")
+            command += qemu.disk(image, "disk%d" % index, "virtio-blk-pci,drive=%s", log)
+        done = qemu.run(command, timeout)
+        if done is None:
+            raise RuntimeError("the guest did not end within %d s" % timeout)
+        console = done[1].replace("\r", "")
         if "guest: reset" not in console:
             raise RuntimeError("the guest did not finish its script:\n" + console[-3000:])
         return console
-
-
-class Write:
-    """One logged request: a write of `data` at `sector`, or a flush."""
-
-    def __init__(self, sector, data, flush):
-        self.sector, self.data, self.flush = sector, data, flush
-
-
-def read_log(path):
-    """The requests in a dm-log-writes log, in the order the disk saw them."""
-    entries = []
-    with open(path, "rb") as f:
-        f.seek(SECTOR)
-        while True:
-            header = f.read(SECTOR)
-            if len(header) < 32:
-                break
-            sector, count, flags, data_length = struct.unpack("<4Q", header[:32])
-            if count == 0 and flags == 0:
-                break
-            data = f.read(count * SECTOR)
-            entries.append(Write(sector, data, bool(flags & FLUSH_FLAG) and count == 0))
-    return entries

@@ -10,6 +10,11 @@ namespace e2e {
 /// The folder of the DOS build's programs: KVZ_DOS_DIR when set, else this build's.
 std::string DosProgramsDir();
 
+// What every DOS machine of the tests has: drive C: as a host folder, one batch file that
+// it runs and then ends, the errorlevel each command left, and the screen SCRDUMP saved.
+// The machines: DOSBox on the folder and on an image of it (tests/machines/dosbox.h),
+// FreeDOS in QEMU (tests/machines/freedos_machine.h).
+
 /// A DOS machine whose drive C: is a host folder of its own. The commands go into one batch
 /// file, C:\ALL.BAT, that the machine runs and then ends.
 class DosSession {
@@ -26,6 +31,12 @@ class DosSession {
   void Add(const std::string& line);
   /// Adds `command`, then keeps its errorlevel in the file `dos_name` on C:.
   void AddKeepingErrorLevel(const std::string& command, const std::string& dos_name);
+  /// Adds `command` on a cleared screen, with its standard output kept in C:\R\`name`.OUT,
+  /// its errorlevel in C:\R\`name`.RC and the screen it leaves (SCRDUMP.EXE, copied to C:)
+  /// in C:\R\`name`.SCR.
+  void AddRunWithScreen(const std::string& name, const std::string& command);
+  /// True when the screen kept for `name` shows DOS's question after a critical error.
+  bool ShowsPrompt(const std::string& name) const;
   /// Writes the batch file and runs it; true when the machine ended by itself in time.
   virtual bool Run(int seconds = 120) = 0;
 
@@ -36,30 +47,6 @@ class DosSession {
  private:
   TempFolder drive_;
   std::vector<std::string> lines_;
-};
-
-/// One headless DOSBox session: C: is the folder itself, mounted.
-class DosBoxSession : public DosSession {
- public:
-  DosBoxSession();
-  /// The shell command that runs the session, ended by SIGKILL after `seconds`.
-  std::string Command(int seconds = 120) const;
-  /// The same, with `mount` the DOSBox command that makes drive C:.
-  std::string Command(int seconds, const std::string& mount) const;
-  bool Run(int seconds = 120) override;
-
- private:
-  TempFolder settings_;
-};
-
-/// A headless DOSBox session whose drive C: is a hard-disk image on DOSBox's own FAT
-/// (imgmount), made from the session's folder before the run and read back into it after.
-class DosBoxImageSession : public DosBoxSession {
- public:
-  bool Run(int seconds = 120) override;
-
- private:
-  TempFolder work_;
 };
 
 /// The errorlevel a session kept in a file, or -1 when it kept none.
