@@ -12,7 +12,6 @@ namespace e2e {
 const std::vector<std::string> kBoardFiles = {"DOWNLOAD.TXT", "KVZ-XFER.CFG", "KVZ-XFER.PCB",
                                               "PCBOARD.DAT", "XFERS.PCB"};
 
-
 void WriteBoardFiles(const std::string& host, const std::string& dos, const DosBoard& board) {
   std::filesystem::create_directories(host);
   WriteFile(host + "/PCBOARD.DAT", BoardFileNaming(dos + "DOWNLOAD.TXT"));
@@ -33,7 +32,6 @@ void AddRun(DosSession& session, const std::string& folder, const std::string& p
       "C:\\" + program + " C:\\" + folder + "\\ > C:\\R\\" + folder + ".OUT",
       "R\\" + folder + ".RC");
 }
-
 
 Outcome OutcomeOf(const DosSession& session, const std::string& folder) {
   return {KeptErrorLevel(session.Path("R/" + folder + ".RC")),

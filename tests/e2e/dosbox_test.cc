@@ -1,3 +1,5 @@
+#include "tests/machines/dosbox.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,20 +16,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Runs DOS commands in a headless DOSBox with C: as `drive` and D: as `flags` (where its
-// configuration goes too); DOSBox running a DOS loop ignores SIGTERM, so its time is
-// bounded with SIGKILL.
-std::string DosBox(const std::string& drive, const std::string& flags,
-                   const std::vector<std::string>& commands) {
-  std::string line = "HOME=" + flags +
-                     " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL 60 dosbox "
-                     "-noconsole -c 'mount c " +
-                     drive + "' -c 'mount d " + flags + "'";
-  for (const std::string& command : commands) line += " -c '" + command + "'";
-  return line + " -c exit >/dev/null 2>&1";
-}
-
-// A board as DOSBox keeps it: drive C: is a folder, every name in upper case.
+// A board as DOSBox keeps it: drive C: is a folder, every name in upper case. DOSBox running
+// a DOS loop ignores SIGTERM: a session's time is bounded with SIGKILL.
 class DosBoxBoard : public testing::Test {
  protected:
   void SetUp() override {
@@ -42,32 +32,28 @@ class DosBoxBoard : public testing::Test {
               "@X1F\xc9\xcd\xbb\r\n%DIR% %USER% %FILE%\r\n"
               "%DIR% %USER% %FILE%\r\n");
   }
-  std::string Path(const std::string& name) const { return drive_.path() + name; }
+  std::string Path(const std::string& name) const { return dos_.Path(name); }
   Environment BoardEnvironment() const {
-    return {"PCBDAT=C:\\PCB\\MAIN\\PCBOARD.DAT", "KVZ_DRIVE_C=" + drive_.path()};
+    return {"PCBDAT=C:\\PCB\\MAIN\\PCBOARD.DAT", "KVZ_DRIVE_C=" + dos_.drive()};
   }
 
-  TempFolder drive_;
+  DosBoxSession dos_;
   TempFolder flags_;
 };
 
 TEST_F(DosBoxBoard, AnAppendFromDosIsInTheListDosReadsBack) {
   WatchProcess watch("C:\\PPE\\KVZ\\", BoardEnvironment());
   ASSERT_TRUE(watch.WaitForBuilds(1)) << watch.screen();
-  ASSERT_EQ(std::system(DosBox(drive_.path(), flags_.path(),
-                               {"echo (U),DOS USER,12-22-26,21:05,DOSFILE.ZIP,Z,0,900>>"
-                                "C:\\PCB\\MAIN\\DOWNLOAD.TXT"})
-                            .c_str()),
-            0);
+  dos_.Add("echo (U),DOS USER,12-22-26,21:05,DOSFILE.ZIP,Z,0,900>>C:\\PCB\\MAIN\\DOWNLOAD.TXT");
+  ASSERT_TRUE(dos_.Run(60));
   ASSERT_TRUE(watch.WaitForBuilds(2)) << watch.screen();
   const std::string list = ReadFile(Path("PPE/KVZ/xfers.pcb"));
   EXPECT_EQ(list,
             "@X1F\xc9\xcd\xbb\r\n@X0Adown USER 30 FILE30.ZIP\r\n"
             "@X0Eup DOS USER DOSFILE.ZIP\r\n");
-  ASSERT_EQ(std::system(DosBox(drive_.path(), flags_.path(),
-                               {"type C:\\PPE\\KVZ\\XFERS.PCB > C:\\SEEN.TXT"})
-                            .c_str()),
-            0);
+  dos_.ClearBatch();
+  dos_.Add("type C:\\PPE\\KVZ\\XFERS.PCB > C:\\SEEN.TXT");
+  ASSERT_TRUE(dos_.Run(60));
   EXPECT_EQ(ReadFile(Path("SEEN.TXT")), list);
 }
 
@@ -78,12 +64,13 @@ TEST_F(DosBoxBoard, OneSessionReadsTheListReplacedWhileItRuns) {
   ASSERT_TRUE(watch.WaitForBuilds(1)) << watch.screen();
   // DOS waits on drive D: (rescanning D: only) until the test says the list is rebuilt.
   WriteFile(flags_.path() + "WAIT.BAT", ":wait\r\nrescan\r\nif not exist D:\\GO.TXT goto wait\r\n");
-  std::string session =
-      DosBox(drive_.path(), flags_.path(),
-             {"c:", "type C:\\PPE\\KVZ\\XFERS.PCB > NUL",
-              "echo (D),SAME SESSION,12-22-26,21:06,SAME.ZIP,Z,0,900>>C:\\PCB\\MAIN\\DOWNLOAD.TXT",
-              "d:", "call WAIT.BAT", "c:", "type C:\\PPE\\KVZ\\XFERS.PCB > C:\\SEEN.TXT"});
-  std::thread dosbox([&] { std::system(session.c_str()); });
+  dos_.MountFolder('d', flags_.path());
+  for (const char* line :
+       {"type C:\\PPE\\KVZ\\XFERS.PCB > NUL",
+        "echo (D),SAME SESSION,12-22-26,21:06,SAME.ZIP,Z,0,900>>C:\\PCB\\MAIN\\DOWNLOAD.TXT",
+        "d:", "call WAIT.BAT", "c:", "type C:\\PPE\\KVZ\\XFERS.PCB > C:\\SEEN.TXT"})
+    dos_.Add(line);
+  std::thread dosbox([&] { dos_.Run(60); });
   bool rebuilt = watch.WaitForBuilds(2, milliseconds(30000));
   WriteFile(flags_.path() + "GO.TXT", "go\r\n");
   dosbox.join();

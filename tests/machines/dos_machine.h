@@ -29,6 +29,8 @@ class DosSession {
   void CopyProgram(const std::string& name) const;
   /// Adds a line to the batch file.
   void Add(const std::string& line);
+  /// Empties the batch file, for another run on the same drive.
+  void ClearBatch() { lines_.clear(); }
   /// Adds `command`, then keeps its errorlevel in the file `dos_name` on C:.
   void AddKeepingErrorLevel(const std::string& command, const std::string& dos_name);
   /// Adds `command` on a cleared screen, with its standard output kept in C:\R\`name`.OUT,

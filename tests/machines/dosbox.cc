@@ -18,8 +18,12 @@ std::string DosBoxSession::Command(int seconds) const {
 std::string DosBoxSession::Command(int seconds, const std::string& mount) const {
   return "HOME=" + settings_.path() +
          " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL " + std::to_string(seconds) +
-         " dosbox -noconsole -conf " + settings_.path() + "dosbox.conf -c '" + mount +
-         "' -c c: -c 'C:\\ALL.BAT' >/dev/null 2>&1";
+         " dosbox -noconsole -conf " + settings_.path() + "dosbox.conf -c '" + mount + "'" +
+         mounts_ + " -c c: -c 'C:\\ALL.BAT' >/dev/null 2>&1";
+}
+
+void DosBoxSession::MountFolder(char letter, const std::string& folder) {
+  mounts_ += std::string(" -c 'mount ") + letter + " " + folder + "'";
 }
 
 bool DosBoxSession::Run(int seconds) {
@@ -31,10 +35,10 @@ bool DosBoxImageSession::Run(int seconds) {
   WriteBatch("exit\r\n");
   std::string image = work_.path() + "C.IMG";
   MakeFatDisk(drive(), image);
-  bool ended = std::system(Command(seconds, "imgmount c " + image + " -size 512,63,16," +
-                                                std::to_string(FatDiskCylinders(image)) +
-                                                " -t hdd -fs fat")
-                               .c_str()) == 0;
+  bool ended =
+      std::system(Command(seconds, "imgmount c " + image + " -size 512,63,16," +
+                                       std::to_string(FatDiskCylinders(image)) + " -t hdd -fs fat")
+                      .c_str()) == 0;
   ReadFatDisk(image, drive());
   return ended;
 }

@@ -15,10 +15,13 @@ class DosBoxSession : public DosSession {
   std::string Command(int seconds = 120) const;
   /// The same, with `mount` the DOSBox command that makes drive C:.
   std::string Command(int seconds, const std::string& mount) const;
+  /// Mounts the host folder `folder` as drive `letter` too.
+  void MountFolder(char letter, const std::string& folder);
   bool Run(int seconds = 120) override;
 
  private:
   TempFolder settings_;
+  std::string mounts_;
 };
 
 /// A headless DOSBox session whose drive C: is a hard-disk image on DOSBox's own FAT
