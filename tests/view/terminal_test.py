@@ -67,7 +67,9 @@ def parse_screen(text):
 class TerminalView(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
-        self.server = "kvz-view-%d" % os.getpid()
+        # A server of its own for each test: a new session on the name of one that the test
+        # before is still killing fails with "server exited unexpectedly".
+        self.server = "kvz-view-%d-%s" % (os.getpid(), self._testMethodName)
 
     def tearDown(self):
         subprocess.run(["tmux", "-L", self.server, "kill-server"], stderr=subprocess.DEVNULL)
