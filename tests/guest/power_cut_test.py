@@ -120,8 +120,12 @@ class Disk:
 
     def run(self):
         """The guest's lines for the run on this disk and its exit code."""
-        mount = "mkdir -p /mnt/%s && mount -t %s %s /mnt/%s" % (
-            self.name(), self.file_system.mount_type, self.device, self.name())
+        # ext4 commits its journal every 5 s by itself, and a slow boot (a build under the
+        # sanitizers, a loaded host) would reach that before the cut: the commit would hide
+        # a flush the run left out. The runs' file systems keep nothing but what is flushed.
+        options = " -o commit=600" if self.file_system.mount_type == "ext4" else ""
+        mount = "mkdir -p /mnt/%s && mount -t %s%s %s /mnt/%s" % (
+            self.name(), self.file_system.mount_type, options, self.device, self.name())
         program = "kvz-xfer-faulty" if self.plant else "kvz-xfer"
         plant = "KVZ_FAULT_PLANT=%s " % self.plant if self.plant else ""
         # Line 46 names the log on /drive, the drive of the run at hand.
@@ -195,7 +199,10 @@ class PowerCuts(unittest.TestCase):
             if file_system.name in VFAT:
                 for scenario, plant in LEFT_SCENARIOS:
                     cls.disks.append(Disk(cls.work, len(cls.disks), file_system, plant, scenario))
-        script = "".join(d.set_up() for d in cls.disks) + "".join(d.run() for d in cls.disks)
+        # No writeback by the kernel's own timer either (30 s for a dirty page): only the
+        # runs' flushes reach the disks before the cut.
+        script = "echo 0 > /proc/sys/vm/dirty_writeback_centisecs\n" + "".join(
+            d.set_up() for d in cls.disks) + "".join(d.run() for d in cls.disks)
         cls.console = cls.guest.boot(script, [(d.image, d.log) for d in cls.disks])
         cls.results = {disk: cls.measure(disk) for disk in cls.disks}
 
