@@ -1,19 +1,11 @@
 #pragma once
 
-#include <cstddef>
+#include "host/desktop_limits.h"
 
 // What sets Windows apart, as constants the core sizes itself by. host/file_system.h and
 // host/change_watch.h take them from here; each host has its own file of this name.
 namespace host {
 
-/// The longest host name.
-constexpr size_t kMaxHostName = 4096;
-/// The read block.
-constexpr size_t kReadBlockSize = 256 * 1024;
-/// The write block.
-constexpr size_t kWriteBlockSize = 256 * 1024;
-/// A page: the kernel copies into it fastest.
-constexpr size_t kBlockAlignment = 4096;
 /// The drive letters are the host's own drives.
 constexpr bool kDrivesNamedByEnvironment = false;
 /// Change notices are not kept on network shares, and under Wine an append went unreported
