@@ -17,10 +17,12 @@ std::string Setting(const PageSettings& settings, const char* name) {
 
 PageSettings PageSettingsFromEnvironment() {
   PageSettings settings;
-  for (const char* name : {kPageInformationMacros[0], kPageInformationMacros[1], kPageTitle}) {
+  auto take = [&settings](const char* name) {
     if (const char* value = host::LookUpEnvironmentText(name); value != nullptr)
       settings[name] = value;
-  }
+  };
+  for (const char* name : kPageInformationMacros) take(name);
+  take(kPageTitle);
   return settings;
 }
 

@@ -10,11 +10,6 @@ constexpr int kReplaceAttempts = 60;
 constexpr int kDeleteAttempts = 3;
 constexpr int kTryAgain = -1;  // a step's answer: the next round of the replace
 
-int Move(const KeptCopyCalls& calls, const char* call, const char* from, const char* to) {
-  int error = calls.rename(call, from, to);
-  return error != 0 ? error : calls.put_on_disk(to);
-}
-
 // A kept copy that stays for ticks_before_stale was left by a run stopped between its
 // renames; a shorter one is another node's, between its renames. A failed look finds none.
 bool KeptLeftOver(const KeptCopyCalls& calls, const char* kept) {
@@ -77,16 +72,13 @@ int StepAsideFailed(const KeptCopyCalls& calls, const char* from, const char* to
 }  // namespace
 
 int PutBack(const KeptCopyCalls& calls, const char* kept, const char* target) {
-  return Move(calls, "put-back", kept, target);
+  int error = calls.rename("put-back", kept, target);
+  return error != 0 ? error : calls.put_on_disk(target);
 }
 
-// The renames on the disk before the delete: a disk that takes writes out of order (MS-DOS
-// writes a delete's FAT first) could otherwise free the kept copy's clusters while the folder
-// still names it and not the new list. Gone is gone, whatever code a redirector gives for a
-// file that is not there.
+// Gone is gone, whatever code a redirector gives for a file that is not there.
 int DeleteKept(const KeptCopyCalls& calls, const char* kept) {
-  int error = calls.flush_folder(kept);
-  if (error != 0) return error;
+  int error = 0;
   for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
     error = calls.remove(kept);
     if (error == 0 || calls.look(kept) == Look::kAbsent) return 0;

@@ -15,11 +15,10 @@ struct KeptCopyCalls {
   int (*rename)(const char* call, const char* from, const char* to);
   /// Puts a file just renamed to `name`, and its folder, on the disk.
   int (*put_on_disk)(const char* name);
-  /// Puts the folder that holds `file` on the disk.
-  int (*flush_folder)(const char* file);
   /// Looks whether `name` is there.
   Look (*look)(const char* name);
-  /// Deletes `name`, its entry before its clusters where the host can order them.
+  /// Deletes `name` once the renames before are on the disk, its entry before its clusters
+  /// where the host can order them.
   int (*remove)(const char* name);
   /// Puts a lone kept copy back where the board looks (the test build may plant otherwise).
   int (*put_back)(const KeptCopyCalls& calls, const char* kept, const char* target);
@@ -41,7 +40,7 @@ int ReplaceKeepingOld(const KeptCopyCalls& calls, const char* from, const char* 
 int SettleKept(const KeptCopyCalls& calls, const char* target, void* drive, bool* found);
 /// The usual put_back: the kept copy moved back to `target`, and on the disk.
 int PutBack(const KeptCopyCalls& calls, const char* kept, const char* target);
-/// Deletes a kept copy once the renames before it are on the disk.
+/// Deletes a kept copy; a failed delete is tried again, and counts as done once it is gone.
 int DeleteKept(const KeptCopyCalls& calls, const char* kept);
 
 }  // namespace host

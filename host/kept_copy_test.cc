@@ -32,7 +32,7 @@ int Rename(const char*, const char* from, const char* to) {
   folder.files.erase(from);
   return 0;
 }
-int Done(const char*) { return 0; }
+int Done(const char*) { return 0; }  // on the disk at once
 Look LookAt(const char* name) {
   if (folder.unreadable.count(name)) return Look::kUnknown;
   return folder.files.count(name) ? Look::kPresent : Look::kAbsent;
@@ -47,7 +47,7 @@ int Remove(const char* name) {
 void Tick() { ++folder.ticks; }
 bool Deletable(const char*, void*) { return folder.trusted; }
 
-const KeptCopyCalls kCalls = {Rename, Done, Done, LookAt, Remove, PutBack, Tick, Deletable, 3};
+const KeptCopyCalls kCalls = {Rename, Done, LookAt, Remove, PutBack, Tick, Deletable, 3};
 
 using Files = std::map<std::string, std::string>;
 

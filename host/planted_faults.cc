@@ -58,10 +58,7 @@ void PlantDeleteLoneOld(FileSteps& steps) { steps.kept_copy.put_back = DeleteIns
 void PlantNoLook(FileSteps& steps) { steps.kept_copy.deletable = TakenAsDeletable; }
 void PlantSkipFileFlush(FileSteps& steps) { steps.flush_file = SucceedFlushing; }
 
-void PlantSkipFolderFlush(FileSteps& steps) {
-  steps.flush_folder = SucceedFlushingFolder;
-  steps.kept_copy.flush_folder = SucceedFlushingFolder;
-}
+void PlantSkipFolderFlush(FileSteps& steps) { steps.flush_folder = SucceedFlushingFolder; }
 
 // Every fault a test build can plant. Those without a step to stand in for are read where
 // the host keeps what they change: "fat" takes every folder for one on FAT (POSIX),

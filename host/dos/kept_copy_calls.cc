@@ -18,13 +18,16 @@ int Rename(const char* call, const char* from, const char* to) {
   return error == 0 ? 0 : MapError(error, Side::kWriting);
 }
 
+// The renames on the disk first (a disk reset): a disk that takes writes out of order (MS-DOS
+// writes a delete's FAT first) could otherwise free the kept copy's clusters while the folder
+// still names it and not the new list.
 int Remove(const char* name) {
+  FlushFolder(name);
   int error = DosDelete("delete-old", name);
   return error == 0 ? 0 : MapError(error, Side::kWriting);
 }
 
-// A rename is on the disk with the next disk reset, which the replace makes before it
-// deletes anything.
+// A rename is on the disk with the disk reset that comes before any delete.
 int Nothing(const char*) { return 0; }
 
 // DOS's buffers go to the disk first, so that the sectors the look reads are DOS's own.
@@ -73,8 +76,7 @@ void WaitATick() {
 }
 
 KeptCopyCalls DosKeptCopyCalls() {
-  return {Rename,  Nothing,   FlushFolder, DosLook,          Remove,
-          PutBack, WaitATick, Deletable,   kTicksBeforeStale};
+  return {Rename, Nothing, DosLook, Remove, PutBack, WaitATick, Deletable, kTicksBeforeStale};
 }
 
 int DosRenameOver(const char* from, const char* to) {

@@ -40,7 +40,8 @@ int PutOnDisk(const char* name) {
 }
 
 // Deletes the kept copy's entry before its clusters: the open handle holds them until the
-// entry is on the disk, so that no cut leaves an entry naming free clusters.
+// entry is on the disk, so that no cut leaves an entry naming free clusters. The renames
+// before are on the disk already (PutOnDisk).
 int RemoveEntryFirst(const char* kept) {
   int fd = open(kept, O_RDONLY | O_CLOEXEC);
   int error = 0;
@@ -117,7 +118,7 @@ int OnFat(const char* file, bool* fat, const char* call) {
 }
 
 KeptCopyCalls FatKeptCopyCalls() {
-  return {RenameToFreeName, PutOnDisk, FlushFolder,      LookAt, RemoveEntryFirst,
+  return {RenameToFreeName, PutOnDisk, LookAt,           RemoveEntryFirst,
           PutBack,          NoWait,    TakenAsDeletable, 0};
 }
 

@@ -144,14 +144,8 @@ class Disk:
         (at,) = [i for i, e in enumerate(entries) if e.sector == self.marker_sector and e.data]
         before = bytearray(self.before)
         for entry in entries[:at + 1]:
-            apply(before, entry)
+            power_cut.apply(before, entry.sector * 512, entry.data)
         return bytes(before), entries[at + 1:]
-
-
-def apply(disk, entry):
-    if entry.data:
-        start = entry.sector * 512
-        disk[start:start + len(entry.data)] = entry.data
 
 
 # What measure() finds of one disk's run: the report's line, the bad states ({state: why}),
@@ -163,7 +157,7 @@ Measured = collections.namedtuple("Measured", "line bad final faults outcomes ru
 def state_image(before, writes, state):
     disk = bytearray(before)
     for index in state:
-        apply(disk, writes[index])
+        power_cut.apply(disk, writes[index].sector * 512, writes[index].data)
     return disk
 
 

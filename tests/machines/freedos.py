@@ -11,14 +11,12 @@ the machine ended itself in time.
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
 
 import fat_disk
 import qemu
-from fat_disk import make_disk, mtools
 
 # QEMU's debug-exit port: "out 0xf4, al" ends the machine.
 EXIT_PROGRAM = bytes([0xB0, 0x00, 0xE6, 0xF4, 0xEB, 0xFE])
@@ -91,7 +89,7 @@ class Machine:
                            ("EXIT.COM", EXIT_PROGRAM)):
             with open(os.path.join(work, name), "wb") as f:
                 f.write(data)
-            mtools("mcopy", "-o", "-i", self.diskette, os.path.join(work, name), "::/" + name)
+            fat_disk.mtools("mcopy", "-o", "-i", self.diskette, os.path.join(work, name), "::/" + name)
 
     def system_disk(self, batch, programs, files=None):
         """C:, holding the programs, ALL.BAT and `files`."""
@@ -101,7 +99,7 @@ class Machine:
             with open(os.path.join(self.dos_build, program), "rb") as f:
                 files["/" + program] = f.read()
         image = os.path.join(self.work, "C.IMG")
-        make_disk(image, files)
+        fat_disk.make_disk(image, files)
         return image
 
     def boot(self, system, disks, log=None, clock=None, timeout=120, arguments=(),
