@@ -166,10 +166,18 @@ RunResult Finish(Started& started) {
   return result;
 }
 
+// Wine's loader now and then fails to start a program: exit code 1 and not a byte on either
+// stream (seen once in a clean-clone CI run, and in a fault sweep under load). Our programs
+// say something whenever they end with a code other than 0, so that is the runner's failure,
+// and the launch is tried again.
 RunResult Run(const std::vector<std::string>& arguments, const Environment& environment,
               const RunOptions& options) {
-  Started started = Start(arguments, environment, options);
-  return Finish(started);
+  for (int launch = 1;; ++launch) {
+    Started started = Start(arguments, environment, options);
+    RunResult result = Finish(started);
+    bool not_started = result.exit_code == 1 && result.out.empty() && result.err.empty();
+    if (!not_started || Variable("KVZ_RUNNER").empty() || launch == 3) return result;
+  }
 }
 
 RunResult RunOnTerminal(const std::vector<std::string>& arguments, const Environment& environment) {
