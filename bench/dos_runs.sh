@@ -6,11 +6,13 @@
 set -euo pipefail
 programs=$(cd "$1" && pwd)
 rounds=${2:-3}
+machines=$(cd "$(dirname "$0")/../tests/machines" && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The batch's lines, for the tests' one DOSBox (tests/machines/dosbox.py) to run on C:.
+batch=$(mktemp)
+trap 'rm -rf "$work" "$batch"' EXIT
 cp "$programs"/KVZ-XFER.EXE "$programs"/FLOOR.EXE "$programs"/TICKS.EXE "$work"/
-printf '[cpu]\ncycles=max\n' >"$work/dosbox.conf"
-batch="@echo off\r\n"
+add() { printf '%s\n' "$1" >>"$batch"; }
 for megabytes in 1 10; do
   runs=$((megabytes == 1 ? 20 : 4))
   python3 - "$work/B$megabytes" "$megabytes" <<'BOARD'
@@ -33,21 +35,20 @@ open(folder + "/kvz-xfer.pcb", "w", newline="").write("@X1F  The last ten transf
 BOARD
   for round in $(seq "$rounds"); do
     for program in FLOOR KVZ; do
-      batch+="C:\\\\TICKS.EXE >> C:\\\\T$megabytes$program.TXT\r\n"
+      add "C:\\TICKS.EXE >> C:\\T$megabytes$program.TXT"
       for run in $(seq "$runs"); do
         if [ $program = FLOOR ]; then
-          batch+="C:\\\\FLOOR.EXE C:\\\\B$megabytes\\\\DOWNLOAD.TXT\r\n"
+          add "C:\\FLOOR.EXE C:\\B$megabytes\\DOWNLOAD.TXT"
         else
-          batch+="set PCBDAT=C:\\\\B$megabytes\\\\PCBOARD.DAT\r\nC:\\\\KVZ-XFER.EXE C:\\\\B$megabytes\\\\ > NUL\r\n"
+          add "set PCBDAT=C:\\B$megabytes\\PCBOARD.DAT"
+          add "C:\\KVZ-XFER.EXE C:\\B$megabytes\\ > NUL"
         fi
       done
-      batch+="C:\\\\TICKS.EXE >> C:\\\\T$megabytes$program.TXT\r\n"
+      add "C:\\TICKS.EXE >> C:\\T$megabytes$program.TXT"
     done
   done
 done
-printf "$batch"'exit\r\n' >"$work/ALL.BAT"
-HOME=$work SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL 600 dosbox -noconsole \
-  -conf "$work/dosbox.conf" -c "mount c $work" -c c: -c 'C:\ALL.BAT' >/dev/null 2>&1
+python3 "$machines/dosbox.py" run "$work" "$batch" 600 >/dev/null
 for megabytes in 1 10; do
   runs=$((megabytes == 1 ? 20 : 4))
   for program in FLOOR KVZ; do

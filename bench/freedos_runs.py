@@ -58,7 +58,7 @@ def main():
         for _ in range(rounds):
             for name, system in systems.items():
                 started = time.monotonic()
-                assert machine.boot(system, [data], timeout=600), name
+                assert machine.boot(system, [data], seconds=600), name
                 times[name].append(time.monotonic() - started)
         print({name: ["%.2f" % t for t in spent] for name, spent in times.items()})
         empty = statistics.median(times["empty"])
@@ -71,7 +71,7 @@ def main():
             counted += ["C:\\TICKS.EXE >> C:\\%s.TXT" % name[0]] + batches[name][-RUNS:] + [
                 "C:\\TICKS.EXE >> C:\\%s.TXT" % name[0]]
         system = machine.system_disk(counted, ["KVZ-XFER.EXE", "FLOOR.EXE", "TICKS.EXE"])
-        assert machine.boot(system, [data], timeout=900, arguments=["-icount", "shift=5"])
+        assert machine.boot(system, [data], seconds=900, arguments=["-icount", "shift=5"])
         ticks = {}
         for name in ("floor", "kvz-xfer"):
             pair = fat_disk.mtools("mtype", "-i", "%s@@%d" % (system, fat_disk.PARTITION),

@@ -16,10 +16,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/process_time.h"
 
 namespace {
 
@@ -58,18 +59,6 @@ long StatusKib(pid_t pid, const std::string& field) {
     if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
   }
   return -1;
-}
-
-long CpuTicks(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long ticks = 0;
-  for (int n = 3; fields >> field; ++n) {
-    if (n == 14 || n == 15) ticks += std::atol(field.c_str());
-  }
-  return ticks;
 }
 
 pid_t StartWatcher(const std::string& watcher, long quiet_ms, const std::string& page = "") {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -51,8 +51,9 @@ TEST_F(FreeDos, TheScreenShowsTheBannerInColour7AndMessagesInColour12) { CheckSc
 
 // A board on a write-protected diskette: the run ends by itself with report 005, keeps the
 // old list and shows no prompt. `plant` names a critical-error handler planted in the test
-// build ("" for the real one).
-bool EndsWithReport005(const std::string& image, const std::string& plant, int seconds) {
+// build ("" for the real one); `used` gets the processor seconds the machine used.
+bool EndsWithReport005(const std::string& image, const std::string& plant, int seconds,
+                       double* used = nullptr) {
   FreeDosMachine machine;
   for (const char* program : {"KVZFAULT.EXE", "SCRDUMP.EXE"}) machine.CopyProgram(program);
   std::filesystem::create_directories(machine.Path("R"));
@@ -61,6 +62,7 @@ bool EndsWithReport005(const std::string& image, const std::string& plant, int s
   machine.Add("set KVZ_FAULT_PLANT=" + plant);
   machine.AddRunWithScreen("WP", "C:\\KVZFAULT.EXE B:\\");
   bool ended = machine.Run(seconds);  // a prompt or a retry keeps the machine waiting
+  if (used != nullptr) *used = machine.SecondsUsed();
   return ended && !machine.ShowsPrompt("WP") && KeptErrorLevel(machine.Path("R/WP.RC")) == 5 &&
          ReadFile(machine.Path("R/WP.OUT")).substr(0, 18) == "Runtime error 005 " &&
          Shell("mtype -i " + image + " ::/XFERS.PCB | grep -q 'the list of the previous run'");
@@ -69,17 +71,15 @@ bool EndsWithReport005(const std::string& image, const std::string& plant, int s
 // A write-protected diskette raises a critical error at the first write. The handler answers
 // "fail", so that the call returns its error. Handlers that answer "abort" or "retry",
 // planted in the test build, keep the machine waiting, and the check says so. The run that
-// ends by itself sets the wait for the others: three times its own time, so that a loaded
-// machine, slow for all three alike, is not taken for one kept waiting.
+// ends by itself sets the machine's time for the others: three times the processor time it
+// used itself, which a loaded host does not change.
 TEST_F(FreeDos, AWriteProtectedDisketteGivesReport005AndNoPrompt) {
   DosBoard board;
   board.old_list = "the list of the previous run\r\n";
   std::string image = DisketteWithBoard(board, 1440);
-  auto started = std::chrono::steady_clock::now();
-  EXPECT_TRUE(EndsWithReport005(image, "", 300));
-  auto took = std::chrono::steady_clock::now() - started;
-  int wait =
-      std::max(20, 3 * static_cast<int>(std::chrono::ceil<std::chrono::seconds>(took).count()));
+  double used = 0;
+  EXPECT_TRUE(EndsWithReport005(image, "", 300, &used));
+  int wait = std::max(20, 3 * static_cast<int>(std::ceil(used)));
   EXPECT_FALSE(EndsWithReport005(image, "int24-abort", wait));
   EXPECT_FALSE(EndsWithReport005(image, "int24-retry", wait));
 }

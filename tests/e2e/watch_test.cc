@@ -11,12 +11,12 @@
 #include <functional>
 #include <iostream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "tests/e2e/board.h"
 #include "tests/e2e/watch_process.h"
+#include "tests/process_time.h"
 
 namespace e2e {
 namespace {
@@ -308,19 +308,6 @@ TEST(Watch, ALogFolderMadeAfterTheStartIsWaitedFor) {
   ASSERT_TRUE(watch.WaitForBuilds(2)) << watch.screen();
   watch.BuildsAfter(milliseconds(3 * kQuietMs));
   EXPECT_EQ(board.List(), "U LATE\r\nD \r\n") << watch.screen();
-}
-
-// CPU ticks (user and system) the process has used, from /proc.
-long CpuTicks(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long ticks = 0;
-  for (int n = 3; fields >> field; ++n) {
-    if (n == 14 || n == 15) ticks += std::stol(field);
-  }
-  return ticks;
 }
 
 TEST(Watch, IdleForFiveSecondsBuildsNothingAndUsesNoCpu) {

@@ -15,18 +15,12 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
-// "if errorlevel N" means "N or more": the ladder goes from the highest code down. It is
-// one file, for the C++ machines and the Python ones alike.
-std::string ErrorLevelLadder() { return ReadFile(KVZ_SOURCE_DIR "/tests/machines/ERRLVL.BAT"); }
-
 }  // namespace
 
 std::string DosProgramsDir() {
   const char* dir = std::getenv("KVZ_DOS_DIR");
   return std::string(dir != nullptr && *dir != '\0' ? dir : KVZ_DOS_BUILD_DIR) + "/";
 }
-
-DosSession::DosSession() { WriteFile(Path("ERRLVL.BAT"), ErrorLevelLadder()); }
 
 std::string DosSession::Path(const std::string& dos_name) const {
   std::string name = dos_name;
@@ -61,11 +55,20 @@ bool DosSession::ShowsPrompt(const std::string& name) const {
   return false;
 }
 
-void DosSession::WriteBatch(const std::string& last) const {
-  std::string batch = "@echo off\r\n";
-  for (const std::string& line : lines_) batch += line + "\r\n";
-  WriteFile(Path("ALL.BAT"), batch + last);
+bool DosSession::Run(int seconds) {
+  std::string batch;
+  for (const std::string& line : lines_) batch += line + "\n";
+  const std::string batch_file = work_.path() + "BATCH";
+  WriteFile(batch_file, batch);
+  const std::string said =
+      ShellOutput(MachineCommand() + " " + Quoted(drive()) + " " + Quoted(batch_file) + " " +
+                  std::to_string(seconds) + MachineOptions());
+  if (said.rfind("ended ", 0) != 0) return false;
+  seconds_used_ = std::atof(said.c_str() + 6);
+  return true;
 }
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 int KeptErrorLevel(const std::string& path) {
   std::string text = ReadFile(path);

@@ -12,14 +12,16 @@ std::string DosProgramsDir();
 
 // What every DOS machine of the tests has: drive C: as a host folder, one batch file that
 // it runs and then ends, the errorlevel each command left, and the screen SCRDUMP saved.
-// The machines: DOSBox on the folder and on an image of it (tests/machines/dosbox.h),
-// FreeDOS in QEMU (tests/machines/freedos_machine.h).
+// The machines are written once, in Python, and driven here through their command lines:
+// DOSBox on the folder and on an image of it (tests/machines/dosbox.py, dosbox.h), FreeDOS
+// in QEMU (tests/machines/freedos.py, freedos_machine.h). They write the batch file and the
+// errorlevel ladder onto drive C: (tests/machines/dos_drive.py), and their one limit is
+// the machine's own progress (tests/machines/emulator.py).
 
 /// A DOS machine whose drive C: is a host folder of its own. The commands go into one batch
 /// file, C:\ALL.BAT, that the machine runs and then ends.
 class DosSession {
  public:
-  DosSession();
   virtual ~DosSession() = default;
   /// The host folder of drive C:, with a trailing slash.
   const std::string& drive() const { return drive_.path(); }
@@ -39,17 +41,27 @@ class DosSession {
   void AddRunWithScreen(const std::string& name, const std::string& command);
   /// True when the screen kept for `name` shows DOS's question after a critical error.
   bool ShowsPrompt(const std::string& name) const;
-  /// Writes the batch file and runs it; true when the machine ended by itself in time.
-  virtual bool Run(int seconds = 120) = 0;
+  /// Runs the batch with `seconds` of the host's processor; true when the machine ended
+  /// by itself within them and without stopping to wait for nothing.
+  bool Run(int seconds = 120);
+  /// The processor seconds that the last run which ended by itself used.
+  double SecondsUsed() const { return seconds_used_; }
 
  protected:
-  /// Writes C:\ALL.BAT: the lines added, then `last`.
-  void WriteBatch(const std::string& last) const;
+  /// The machine's command line up to its arguments FOLDER BATCH SECONDS.
+  virtual std::string MachineCommand() const = 0;
+  /// The machine's options after them, each with a space in front.
+  virtual std::string MachineOptions() const { return ""; }
 
  private:
   TempFolder drive_;
+  TempFolder work_;
   std::vector<std::string> lines_;
+  double seconds_used_ = 0;
 };
+
+/// `text` as one word of a shell command.
+std::string Quoted(const std::string& text);
 
 /// The errorlevel a session kept in a file, or -1 when it kept none.
 int KeptErrorLevel(const std::string& path);

@@ -1,16 +1,79 @@
-"""Debian's DOSBox with a hard-disk image on its own FAT as drive D: (imgmount), and the
-writes it makes to the image, read from strace's log in the order DOSBox made them.
+"""Debian's DOSBox as every test and benchmark runs it, written once: headless, at full
+speed, its settings and home in a folder of the run's own, with drive C: a host folder or
+a hard-disk image on DOSBox's own FAT (imgmount). C:\\ALL.BAT runs and ends the session.
+The C++ machines drive it through its command line,
 
-DOSBox writes the image itself, a sector at a time, after a seek: laying the first k writes
+  dosbox.py run FOLDER BATCH SECONDS [--image] [--mount LETTER HOST-FOLDER ...]
+
+which runs the lines of the file BATCH with C: the folder FOLDER (with --image, an image
+made from it and read back into it afterwards) and SECONDS of the processor (emulator.py),
+and reports the end as dos_drive.report does.
+
+DOSBox writes an image itself, a sector at a time, after a seek: laying the first k writes
 over the image as it was gives the disk as a power cut after the k-th write leaves it.
 """
 import os
 import re
 import shutil
-import subprocess
+import sys
+import tempfile
 
+import dos_drive
+import emulator
 import fat_disk
-import freedos
+
+SETTINGS = "[cpu]\ncycles=max\n[speaker]\npcspeaker=false\n"
+# ALL.BAT's last line ends the session.
+LAST = "exit\r\n"
+
+
+def image_mount(letter, image):
+    """The DOSBox command that mounts a disk image made by fat_disk as drive `letter`."""
+    return "imgmount %s %s -size 512,%d,%d,%d -t hdd -fs fat" % (
+        letter, image, fat_disk.SECTORS_PER_TRACK, fat_disk.HEADS,
+        os.path.getsize(image) // (512 * fat_disk.HEADS * fat_disk.SECTORS_PER_TRACK))
+
+
+def session(mounts, seconds, log=None):
+    """Runs C:\\ALL.BAT after the DOSBox commands `mounts` (the first makes drive C:);
+    `log` keeps strace's log of DOSBox's writes. The seconds it used when the session ended
+    itself, or None."""
+    home = tempfile.mkdtemp(prefix="kvz-dosbox-")
+    try:
+        settings = os.path.join(home, "dosbox.conf")
+        with open(settings, "w") as f:
+            f.write(SETTINGS)
+        command = ["dosbox", "-noconsole", "-conf", settings]
+        for mount in mounts:
+            command += ["-c", mount]
+        command += ["-c", "c:", "-c", "C:\\ALL.BAT"]
+        if log:
+            command = ["strace", "-f", "-o", log, "-e", "trace=openat,lseek,write,close",
+                       "-e", "write=all"] + command
+        done = emulator.run(command, seconds, output=False, env=dict(
+            os.environ, HOME=home, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"))
+        return done.seconds if done and done.status == 0 else None
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def run_folder(folder, batch, seconds, image=False, mounts=()):
+    """Runs `batch` with C: the host folder `folder`, or with `image`, an image made from it
+    and read back into it; `mounts` are more drives ((letter, host folder)). The seconds it
+    used when the session ended itself, or None."""
+    dos_drive.write_into_folder(folder, dos_drive.system_files(batch, LAST))
+    more = ["mount %s %s" % mount for mount in mounts]
+    if not image:
+        return session(["mount c " + folder] + more, seconds)
+    work = tempfile.mkdtemp(prefix="kvz-dosbox-image-")
+    try:
+        disk = os.path.join(work, "C.IMG")
+        fat_disk.make_disk_from_folder(folder, disk)
+        used = session([image_mount("c", disk)] + more, seconds)
+        fat_disk.read_disk_into_folder(disk, folder)
+        return used
+    finally:
+        shutil.rmtree(work)
 
 
 class Machine:
@@ -27,33 +90,15 @@ class Machine:
         os.makedirs(system)
         for program in programs:
             shutil.copy(os.path.join(self.dos_build, program), system)
-        files = {"/ALL.BAT": ("@echo off\r\n" + "\r\n".join(batch) + "\r\nexit\r\n").encode(),
-                 "/ERRLVL.BAT": freedos.ERROR_LEVEL.encode(), **(files or {})}
-        for path, data in files.items():
-            with open(os.path.join(system, path.lstrip("/")), "wb") as f:
-                f.write(data)
+        dos_drive.write_into_folder(system, {**dos_drive.system_files(batch, LAST),
+                                             **(files or {})})
         return system
 
-    def boot(self, system, disks, log=None, timeout=120):
+    def boot(self, system, disks, log=None, seconds=120):
         """Runs C:\\ALL.BAT with the one image of `disks` as D:; `log` keeps strace's log of
         DOSBox's writes. True when the session ended itself."""
         (disk,) = disks
-        conf = os.path.join(self.work, "dosbox.conf")
-        with open(conf, "w") as f:
-            f.write("[cpu]\ncycles=max\n")
-        command = ["dosbox", "-noconsole", "-conf", conf, "-c", "mount c " + system,
-                   "-c", "imgmount d %s -size 512,63,16,%d -t hdd -fs fat"
-                   % (disk, fat_disk.CYLINDERS), "-c", "c:", "-c", "C:\\ALL.BAT"]
-        if log:
-            command = ["strace", "-f", "-o", log, "-e", "trace=openat,lseek,write,close",
-                       "-e", "write=all"] + command
-        try:
-            subprocess.run(command, timeout=timeout, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, check=True,
-                           env=dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"))
-        except (subprocess.TimeoutExpired, subprocess.CalledProcessError):
-            return False
-        return True
+        return session(["mount c " + system, image_mount("d", disk)], seconds, log) is not None
 
 
 def run(work, disk, batch, dos_build, programs, strace_log=None):
@@ -100,3 +145,25 @@ def read_writes(strace_log, image):
     if pending is not None:
         writes.append((pending[0], bytes(pending[1])))
     return writes
+
+
+def main(arguments):
+    """The command line's run; its exit status."""
+    folder, batch, seconds = arguments[:3]
+    image, mounts, rest = False, [], list(arguments[3:])
+    while rest:
+        if rest[0] == "--image":
+            image, rest = True, rest[1:]
+        elif rest[0] == "--mount" and len(rest) > 2:
+            mounts.append((rest[1], rest[2]))
+            rest = rest[3:]
+        else:
+            sys.exit(__doc__)
+    used = run_folder(folder, dos_drive.read_batch(batch), float(seconds), image, mounts)
+    return dos_drive.report(used is not None, used)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 5 or sys.argv[1] != "run":
+        sys.exit(__doc__)
+    sys.exit(main(sys.argv[2:]))

@@ -3,11 +3,12 @@
 C:\\ALL.BAT runs at the start, and the machine ends itself through QEMU's debug-exit port.
 The one FreeDOS of the tests: the C++ ones drive it through its command line,
 
-  freedos.py run DISKETTE FOLDER IMAGE SECONDS [--drive-b IMAGE | --read-only-b IMAGE |
+  freedos.py run DISKETTE FOLDER BATCH SECONDS [--drive-b IMAGE | --read-only-b IMAGE |
              --empty-drive-b] [QEMU ARGUMENT ...]
 
-which makes C: (IMAGE) from FOLDER, boots, and reads C: back into FOLDER; it exits 0 when
-the machine ended itself in time.
+which makes C: from FOLDER, with ALL.BAT running the lines of the file BATCH, boots with
+SECONDS of the processor (emulator.py), and reads C: back into FOLDER; it reports the end
+as dos_drive.report does.
 """
 import os
 import shutil
@@ -15,14 +16,12 @@ import sys
 import tempfile
 import unittest
 
+import dos_drive
 import fat_disk
 import qemu
 
 # QEMU's debug-exit port: "out 0xf4, al" ends the machine.
 EXIT_PROGRAM = bytes([0xB0, 0x00, 0xE6, 0xF4, 0xEB, 0xFE])
-# The errorlevel ladder, one file for these machines and the C++ ones.
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "ERRLVL.BAT"), "rb") as f:
-    ERROR_LEVEL = f.read().decode()
 # /P runs AUTOEXEC.BAT, and with it FreeCOM asks for no date and time.
 CONFIG_SYS = b"FILES=40\r\nBUFFERS=20\r\nLASTDRIVE=Z\r\nSHELL=A:\\COMMAND.COM /E:2048 /P\r\n"
 AUTOEXEC_BAT = b"@echo off\r\nC:\r\ncall C:\\ALL.BAT\r\nA:\\EXIT.COM\r\n"
@@ -93,8 +92,7 @@ class Machine:
 
     def system_disk(self, batch, programs, files=None):
         """C:, holding the programs, ALL.BAT and `files`."""
-        files = {"/ALL.BAT": ("@echo off\r\n" + "\r\n".join(batch) + "\r\n").encode(),
-                 "/ERRLVL.BAT": ERROR_LEVEL.encode(), **(files or {})}
+        files = {**dos_drive.system_files(batch), **(files or {})}
         for program in programs:
             with open(os.path.join(self.dos_build, program), "rb") as f:
                 files["/" + program] = f.read()
@@ -102,11 +100,12 @@ class Machine:
         fat_disk.make_disk(image, files)
         return image
 
-    def boot(self, system, disks, log=None, clock=None, timeout=120, arguments=(),
+    def boot(self, system, disks, log=None, clock=None, seconds=120, arguments=(),
              drive_b=None):
         """Boots with C: and each of `disks` as D:, E: and F:; the first one's writes go to
         `log`. `drive_b` is a diskette image for B: ((image, read_only)), "empty" for a drive
-        without one, or None for no drive B:. True when the machine ended itself."""
+        without one, or None for no drive B:. `seconds` is the machine's processor time
+        (emulator.py). True when the machine ended itself; self.seconds is the time used."""
         command = ["qemu-system-i386", "-machine", "isapc", "-cpu", "486", "-m", "4",
                    "-display", "none", "-no-reboot", "-boot", "a",
                    "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
@@ -124,13 +123,14 @@ class Machine:
             bus, unit = divmod(index + 1, 2)
             command += qemu.disk(disk, "s%d" % index, "ide-hd,drive=%%s,bus=ide.%d,unit=%d"
                                  % (bus, unit), log if index == 0 else None, 64 << 20)
-        done = qemu.run(command, timeout)
-        return done is not None and done[0] == 1
+        done = qemu.run(command, seconds)
+        self.seconds = done.seconds if done else None
+        return done is not None and done.status == 1
 
 
 def run_folder(arguments):
-    """The command line's run: True when the machine ended itself in time."""
-    diskette, folder, image, seconds = arguments[:4]
+    """The command line's run: (True when the machine ended itself, the seconds it used)."""
+    diskette, folder, batch, seconds = arguments[:4]
     drive_b, rest = None, list(arguments[4:])
     if rest and rest[0] in ("--drive-b", "--read-only-b"):
         drive_b, rest = (rest[1], rest[0] == "--read-only-b"), rest[2:]
@@ -139,10 +139,12 @@ def run_folder(arguments):
     work = tempfile.mkdtemp()
     try:
         machine = Machine(work, diskette, None)
+        dos_drive.write_into_folder(folder, dos_drive.system_files(dos_drive.read_batch(batch)))
+        image = os.path.join(work, "C.IMG")
         fat_disk.make_disk_from_folder(folder, image)
-        ended = machine.boot(image, [], timeout=int(seconds), arguments=rest, drive_b=drive_b)
+        ended = machine.boot(image, [], seconds=float(seconds), arguments=rest, drive_b=drive_b)
         fat_disk.read_disk_into_folder(image, folder)
-        return ended
+        return ended, machine.seconds
     finally:
         shutil.rmtree(work)
 
@@ -150,4 +152,4 @@ def run_folder(arguments):
 if __name__ == "__main__":
     if len(sys.argv) < 6 or sys.argv[1] != "run":
         sys.exit(__doc__)
-    sys.exit(0 if run_folder(sys.argv[2:]) else 1)
+    sys.exit(dos_drive.report(*run_folder(sys.argv[2:])))

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "tests/machines/dos_machine.h"
-#include "tests/temp_folder.h"
 
 namespace e2e {
 
@@ -19,10 +18,12 @@ class FreeDosMachine : public DosSession {
   void InsertDriveB(const std::string& image, bool read_only);
   /// Leaves drive B: without a diskette: every access is "not ready".
   void EmptyDriveB();
-  bool Run(int seconds = 120) override;
+
+ protected:
+  std::string MachineCommand() const override;
+  std::string MachineOptions() const override { return drive_b_; }
 
  private:
-  TempFolder work_;
   std::string drive_b_;
 };
 

@@ -19,6 +19,9 @@ from qemu import SECTOR
 # One sector that a boot script writes past the file system, with dd, to mark a place in
 # the disk's log.
 MARKER = b"kvz-xfer guest marker\n".ljust(SECTOR, b".")
+# A guest's script may wait on the kernel's own timers (a sleep, the writeback), so it may
+# wait for nothing longer than a DOS machine.
+IDLE_SECONDS = 30
 
 MODULES = [
     "virtio_ring", "virtio", "virtio_pci_legacy_dev", "virtio_pci_modern_dev", "virtio_pci",
@@ -162,9 +165,11 @@ class Guest:
         with open(self.initrd, "wb") as f:
             f.write(gzip.compress(archive.bytes(), 1))
 
-    def boot(self, script, disks, timeout=240):
+    def boot(self, script, disks, seconds=240, idle=IDLE_SECONDS):
         """Runs `script` (sh) in the guest with each disk as /dev/vda, vdb, ...; a disk given as
-        (image, log) has its writes logged to `log`. Returns the console's text."""
+        (image, log) has its writes logged to `log`. The guest has `seconds` of the processor
+        and may wait for nothing for `idle` seconds (emulator.py). Returns the console's
+        text."""
         extra = Cpio()
         extra.file("boot.sh", script.encode())
         # The kernel takes several archives one after the other.
@@ -179,10 +184,10 @@ class Guest:
         for index, disk in enumerate(disks):
             image, log = disk if isinstance(disk, tuple) else (disk, None)
             command += qemu.disk(image, "disk%d" % index, "virtio-blk-pci,drive=%s", log)
-        done = qemu.run(command, timeout)
+        done = qemu.run(command, seconds, idle)
         if done is None:
-            raise RuntimeError("the guest did not end within %d s" % timeout)
-        console = done[1].replace("\r", "")
+            raise RuntimeError("the guest stopped making progress or used its %d s" % seconds)
+        console = done.output.replace("\r", "")
         if "guest: reset" not in console:
             raise RuntimeError("the guest did not finish its script:\n" + console[-3000:])
         return console

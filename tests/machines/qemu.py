@@ -2,7 +2,8 @@
 blklogwrites driver), and the log read back in the order the disk saw the requests.
 """
 import struct
-import subprocess
+
+import emulator
 
 SECTOR = 512
 FLUSH_FLAG = 1
@@ -24,14 +25,9 @@ def disk(image, node, attached, log=None, log_size=256 << 20):
     return arguments + ["-device", attached % node]
 
 
-def run(command, timeout):
-    """Runs QEMU; (its exit status, its standard output and error), or None after `timeout`."""
-    try:
-        done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                              timeout=timeout)
-    except subprocess.TimeoutExpired:
-        return None
-    return done.returncode, done.stdout.decode(errors="replace")
+def run(command, seconds, idle=emulator.IDLE_SECONDS):
+    """Runs QEMU with the limits of emulator.run; its Ended, or None when it was cut."""
+    return emulator.run(command, seconds, idle)
 
 
 class Write:
