@@ -22,6 +22,9 @@ examples=/usr/share/doc/kvz-xfer/examples
 board=/srv/bbs/c
 list=$board/PPE/KVZ/xfers.pcb
 entry() { printf '(U),%s,12-23-26,21:05,%s.ZIP,Z,0,900\r\n' "$1" "$1"; }
+# True when the file $2 is there and owned by the user $1. Its own command, so that within
+# looks again each time rather than at what one look found before the wait.
+owned_by() { test "$(stat -c %U "$2" 2>/dev/null)" = "$1"; }
 # True when the journal lines that journalctl's arguments after TEXT select hold TEXT.
 journal_holds() {
   local text=$1
@@ -50,7 +53,7 @@ systemctl enable --now kvz-xfer-watch@main 2>/dev/null
 unit=kvz-xfer-watch@main
 # What the watcher itself wrote, without systemd's lines about the unit.
 journal() { journalctl -q -o cat _SYSTEMD_UNIT=$unit.service SYSLOG_IDENTIFIER=kvz-xfer-watch --since "$start"; }
-check "the list exists at the start, owned by bbs" within 3 test "$(stat -c %U $list 2>/dev/null)" = bbs
+check "the list exists at the start, owned by bbs" within 3 owned_by bbs $list
 sleep 1.5
 journal | head -n 1 | sed 's/^/  first line: /'
 first_line_names_the_board() {
@@ -134,7 +137,7 @@ rm -f $list
 start=$(date '+%Y-%m-%d %H:%M:%S')
 as_sysop systemctl --user daemon-reload
 as_sysop systemctl --user enable --now kvz-xfer-watch@main 2>/dev/null
-check "the user unit starts, and the list exists, owned by sysop" within 5 test "$(stat -c %U $list 2>/dev/null)" = sysop
+check "the user unit starts, and the list exists, owned by sysop" within 5 owned_by sysop $list
 entry USERUNIT | as_sysop tee -a $board/PCB/MAIN/DOWNLOAD.TXT >/dev/null
 check "an append is in the list within 1.5 s" within 1.5 grep -q USERUNIT $list
 exposure=$(as_sysop systemd-analyze --user security --no-pager $unit | awk '/Overall exposure level/ { print $(NF - 2) }')
