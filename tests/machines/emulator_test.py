@@ -32,13 +32,16 @@ class Limits(unittest.TestCase):
 
     def test_a_starved_machine_is_slow_but_never_cut(self):
         """Four strangers, each in a session of its own as other tests are, share the one
-        core the work runs on: it takes longer than its seconds by the clock, and ends."""
+        core the work runs on: it takes longer than its seconds by the clock, and ends. Its
+        seconds are twice what it uses alone, whatever the machine's speed."""
         core = str(sorted(os.sched_getaffinity(0))[0])
+        pinned = ["taskset", "-c", core] + WORK
+        seconds = 2 * emulator.run(pinned, 30).seconds
         strangers = [subprocess.Popen(["taskset", "-c", core] + SPIN, start_new_session=True)
                      for _ in range(4)]
         try:
             started = time.monotonic()
-            ended = emulator.run(["taskset", "-c", core] + WORK, 4, idle=1)
+            ended = emulator.run(pinned, seconds, idle=1)
             took = time.monotonic() - started
         finally:
             for stranger in strangers:
@@ -46,8 +49,7 @@ class Limits(unittest.TestCase):
                 stranger.wait()
         self.assertIsNotNone(ended)
         self.assertEqual(ended.output, "done\n")
-        self.assertGreater(took, 4, "the strangers did not starve the work")
-
+        self.assertGreater(took, seconds, "the strangers did not starve the work")
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

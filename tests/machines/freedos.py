@@ -17,6 +17,7 @@ import tempfile
 import unittest
 
 import dos_drive
+import emulator
 import fat_disk
 import qemu
 
@@ -123,7 +124,7 @@ class Machine:
             bus, unit = divmod(index + 1, 2)
             command += qemu.disk(disk, "s%d" % index, "ide-hd,drive=%%s,bus=ide.%d,unit=%d"
                                  % (bus, unit), log if index == 0 else None, 64 << 20)
-        done = qemu.run(command, seconds)
+        done = emulator.run(command, seconds)
         self.seconds = done.seconds if done else None
         return done is not None and done.status == 1
 

@@ -14,6 +14,7 @@ import shutil
 import subprocess
 import tempfile
 
+import emulator
 import qemu
 from qemu import SECTOR
 # One sector that a boot script writes past the file system, with dd, to mark a place in
@@ -184,7 +185,7 @@ class Guest:
         for index, disk in enumerate(disks):
             image, log = disk if isinstance(disk, tuple) else (disk, None)
             command += qemu.disk(image, "disk%d" % index, "virtio-blk-pci,drive=%s", log)
-        done = qemu.run(command, seconds, idle)
+        done = emulator.run(command, seconds, idle)
         if done is None:
             raise RuntimeError("the guest stopped making progress or used its %d s" % seconds)
         console = done.output.replace("\r", "")

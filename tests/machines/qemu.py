@@ -1,9 +1,7 @@
-"""QEMU as the test machines run it: a disk, a disk whose every write is logged (QEMU's
+"""QEMU's disks as the test machines attach them: a disk, a disk whose every write is logged (QEMU's
 blklogwrites driver), and the log read back in the order the disk saw the requests.
 """
 import struct
-
-import emulator
 
 SECTOR = 512
 FLUSH_FLAG = 1
@@ -23,11 +21,6 @@ def disk(image, node, attached, log=None, log_size=256 << 20):
                       "log-sector-size=%d" % (node, node, node, SECTOR)]
         node += "-w"
     return arguments + ["-device", attached % node]
-
-
-def run(command, seconds, idle=emulator.IDLE_SECONDS):
-    """Runs QEMU with the limits of emulator.run; its Ended, or None when it was cut."""
-    return emulator.run(command, seconds, idle)
 
 
 class Write:
