@@ -1,5 +1,5 @@
-"""QEMU's disks as the test machines attach them: a disk, a disk whose every write is logged (QEMU's
-blklogwrites driver), and the log read back in the order the disk saw the requests.
+"""QEMU's disks as the test machines attach them: a disk, a disk whose every write is logged
+(QEMU's blklogwrites driver), and the log read back in the order the disk saw the requests.
 """
 import struct
 
