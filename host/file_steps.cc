@@ -19,6 +19,14 @@ int FlushFile(FileHandle handle, const char* beside) { return Steps().flush_file
 
 int FlushFolder(const char* file) { return Steps().flush_folder(file); }
 
+void MarkForWriteOut(FileHandle handle) {
+  if (Steps().mark_for_write_out != nullptr) Steps().mark_for_write_out(handle);
+}
+
+void AwaitWriteOut(const char* name, uint64_t length) {
+  if (Steps().await_write_out != nullptr) Steps().await_write_out(name, length);
+}
+
 int RenameOver(const char* from, const char* to) { return Steps().rename_over(from, to); }
 
 int SettleLeftFiles(const char* target, uint8_t* scratch, size_t size) {

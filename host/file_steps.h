@@ -26,6 +26,10 @@ struct FileSteps {
   int (*settle_left_files)(const char* target, uint8_t* scratch, size_t size);
   /// Creates `name` for writing, cutting a file that is there to nothing; null where unused.
   int (*create_truncating)(const char* name, FileHandle* handle);
+  /// MarkForWriteOut; null where FlushFile puts a file on the disk itself.
+  void (*mark_for_write_out)(FileHandle handle);
+  /// AwaitWriteOut; null where FlushFile puts a file on the disk itself.
+  void (*await_write_out)(const char* name, uint64_t length);
   /// The replace for file systems that cannot rename over a file; null where unused.
   KeptCopyCalls kept_copy;
 };

@@ -42,6 +42,12 @@ int NameUnnamed(FileHandle handle, const char* name);
 int FlushFile(FileHandle handle, const char* beside);
 /// Forces the folder that holds `file` onto the disk, so that a rename in it stays done.
 int FlushFolder(const char* file);
+/// Asks the file system beneath the host, where the program cannot flush it (DOS on an
+/// emulator's host folder), to write a file just created out as soon as it is closed.
+void MarkForWriteOut(FileHandle handle);
+/// Waits until the file system beneath the host has written out `name`, closed and
+/// `length` bytes long, so that no rename after it reaches the disk before its data.
+void AwaitWriteOut(const char* name, uint64_t length);
 /// Reads up to `count` bytes at the current position; `*got` is 0 at the end of the file.
 int ReadBytes(FileHandle handle, uint8_t* buffer, size_t count, size_t* got);
 /// Reads up to `count` bytes at `offset`, leaving the position alone.

@@ -60,6 +60,11 @@ void PlantSkipFileFlush(FileSteps& steps) { steps.flush_file = SucceedFlushing; 
 
 void PlantSkipFolderFlush(FileSteps& steps) { steps.flush_folder = SucceedFlushingFolder; }
 
+void PlantNoWriteOut(FileSteps& steps) {
+  steps.mark_for_write_out = nullptr;
+  steps.await_write_out = nullptr;
+}
+
 // Every fault a test build can plant. Those without a step to stand in for are read where
 // the host keeps what they change: "fat" takes every folder for one on FAT (POSIX),
 // "date-only" ages left files by their date alone and "int24-retry" answers a critical
@@ -75,6 +80,7 @@ const struct {
     {"no-look", PlantNoLook},                 // left files deleted without a look at the FAT
     {"skip-file-flush", PlantSkipFileFlush},  // the list renamed before it is on the disk
     {"skip-folder-flush", PlantSkipFolderFlush},  // renames and deletes left in the cache
+    {"no-write-out", PlantNoWriteOut},  // a host beneath DOS left to write the list when it likes
     {"fat", nullptr},
     {"date-only", nullptr},
     {"int24-retry", nullptr},

@@ -106,6 +106,7 @@ int TextFile::OpenWrite(const String255& name) {
   if (error != 0) return error;
   mode_ = Mode::kWriting;
   position_ = 0;
+  size_ = 0;
   return 0;
 }
 
@@ -133,7 +134,9 @@ int TryTemporaryNames(char (&temporary_name)[host::kMaxTemporaryName], const cha
 
 int TextFile::CreateNamed() {
   return TryTemporaryNames(temporary_name_, target_name_, [this](const char* temporary_name) {
-    return host::CreateExclusive(temporary_name, &handle_);
+    int error = host::CreateExclusive(temporary_name, &handle_);
+    if (error == 0) host::MarkForWriteOut(handle_);
+    return error;
   });
 }
 
@@ -151,6 +154,7 @@ int TextFile::Commit() {
   if (error == 0 && unnamed_) error = NameTemporaryFile();
   int close_error = host::CloseFile(handle_);
   if (error == 0) error = close_error;
+  if (error == 0 && !unnamed_) host::AwaitWriteOut(temporary_name_, size_);
   if (error == 0) error = host::RenameOver(temporary_name_, target_name_);
   if (error != 0) {
     host::RemoveTemporaryFile();
@@ -242,6 +246,7 @@ int TextFile::AtEnd(bool* at_end) {
 
 int TextFile::Flush() {
   int error = host::WriteBytes(handle_, buffer_, position_);
+  size_ += position_;
   position_ = 0;
   return error;
 }

@@ -82,7 +82,7 @@ class TextFile {
   Mode mode_ = Mode::kClosed;
   host::FileHandle handle_ = -1;
   host::FileKind kind_ = host::FileKind::kStream;
-  uint64_t size_ = 0;
+  uint64_t size_ = 0;           // the file's size when reading, the bytes written when writing
   uint64_t buffer_offset_ = 0;  // file offset of buffer_[0]
   size_t position_ = 0;         // next byte to read, or bytes pending a write
   size_t filled_ = 0;

@@ -204,6 +204,38 @@ int Commit(FileHandle handle, const char*) {
   return error == 0 ? 0 : MapError(error, Side::kWriting);
 }
 
+// DOS cuts a file where it writes 0 bytes. Under an emulator whose drive is a host folder
+// that is the host's truncate, and the program's commits and disk resets reach no disk
+// there: these cuts are all that puts the new list's data on the disk before its renames.
+// Linux's ext4 and btrfs write a file cut to nothing out when it is closed; a cut at the end
+// of the closed file waits for that write, and makes XFS write it at once. On any other
+// drive they change nothing, and one that fails leaves the host's own order.
+void CutHere(FileHandle handle) {
+  InterruptRegisters registers;
+  registers.ax = 0x4000;
+  registers.bx = static_cast<uint16_t>(handle);
+  DosCall("cut", registers, kDosWriteFault);
+}
+
+void CutAtCreation(FileHandle handle) { CutHere(handle); }
+
+// Reopened, and cut only where its end is where the list ends: a cut anywhere else would
+// lose part of it.
+void CutAtTheEnd(const char* name, uint64_t length) {
+  InterruptRegisters registers;
+  registers.ax = 0x3D02;
+  registers.dx = Near(name);
+  if (DosCall("reopen", registers) != 0) return;
+  FileHandle handle = registers.ax;
+  uint32_t end;
+  if (Seek(handle, 2, 0, &end) == 0 && end == length) CutHere(handle);
+  registers = InterruptRegisters();
+  registers.ax = 0x3E00;
+  registers.bx = static_cast<uint16_t>(handle);
+  if (DosCall("close", registers, kDosWriteFault) != 0) DosCall(nullptr, registers);
+  Track(handle, false, 0);
+}
+
 // Disk reset writes every buffer DOS holds, the folder's sectors among them.
 int DiskReset(const char*) {
   InterruptRegisters registers;
@@ -215,8 +247,8 @@ int DiskReset(const char*) {
 }  // namespace
 
 FileSteps HostFileSteps() {
-  return {NoUnnamedFiles, NoUnnamedName,      Commit,           DiskReset,
-          DosRenameOver,  DosSettleLeftFiles, CreateTruncating, DosKeptCopyCalls()};
+  return {NoUnnamedFiles,     NoUnnamedName,    Commit,        DiskReset,   DosRenameOver,
+          DosSettleLeftFiles, CreateTruncating, CutAtCreation, CutAtTheEnd, DosKeptCopyCalls()};
 }
 
 }  // namespace host

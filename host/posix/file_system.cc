@@ -196,7 +196,8 @@ int CreateTruncating(const char* name, FileHandle* handle) {
 
 FileSteps HostFileSteps() {
   return {CreateUnnamedFile, NameUnnamedFile,        FlushFileData,    FlushFolderOf,
-          RenameOverFile,    SettleLeftFilesOnPosix, CreateTruncating, FatKeptCopyCalls()};
+          RenameOverFile,    SettleLeftFilesOnPosix, CreateTruncating, nullptr,
+          nullptr,           FatKeptCopyCalls()};
 }
 
 }  // namespace host

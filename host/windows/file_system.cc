@@ -164,6 +164,8 @@ FileSteps HostFileSteps() {
           MoveOver,
           SettleTemporaryFiles,
           nullptr,
+          nullptr,
+          nullptr,
           {}};
 }
 

@@ -25,7 +25,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "machines"))
-from board import board_file_naming  # noqa: E402
+from board import compile_list  # noqa: E402
 import file_systems  # noqa: E402
 import linux_guest  # noqa: E402
 import power_cut  # noqa: E402
@@ -78,20 +78,10 @@ def board(folder, log_lines):
 
 def compile_on_host(folder, log):
     """The list our build makes of `log` on the host."""
-    work = tempfile.mkdtemp()
-    try:
-        for name in BOARD_FILES[2:4]:
-            shutil.copy(os.path.join(folder, name), work)
-        with open(os.path.join(work, "DOWNLOAD.TXT"), "wb") as f:
-            f.write(log)
-        with open(os.path.join(work, "PCBOARD.DAT"), "wb") as f:
-            f.write(board_file_naming(os.path.join(work, "DOWNLOAD.TXT")))
-        subprocess.run([BINARY, work + "/"], check=True, stdout=subprocess.DEVNULL,
-                       env=dict(os.environ, PCBDAT=os.path.join(work, "PCBOARD.DAT")))
-        with open(os.path.join(work, "xfers.pcb"), "rb") as f:
+    def read(name):
+        with open(os.path.join(folder, name), "rb") as f:
             return f.read()
-    finally:
-        shutil.rmtree(work)
+    return compile_list(BINARY, read("KVZ-XFER.CFG"), read("KVZ-XFER.PCB"), log)
 
 
 class Disk:

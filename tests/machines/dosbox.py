@@ -34,6 +34,19 @@ def image_mount(letter, image):
         os.path.getsize(image) // (512 * fat_disk.HEADS * fat_disk.SECTORS_PER_TRACK))
 
 
+# What DOSBox needs around it to run without a screen or a sound card.
+ENVIRONMENT = {"SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"}
+
+
+def command(settings, mounts, drive="C"):
+    """The command line that runs `drive`:\\ALL.BAT with the settings file `settings`, after
+    the DOSBox commands `mounts`."""
+    line = ["dosbox", "-noconsole", "-conf", settings]
+    for mount in mounts:
+        line += ["-c", mount]
+    return line + ["-c", drive + ":", "-c", drive + ":\\ALL.BAT"]
+
+
 def session(mounts, seconds, log=None):
     """Runs C:\\ALL.BAT after the DOSBox commands `mounts` (the first makes drive C:);
     `log` keeps strace's log of DOSBox's writes. The seconds it used when the session ended
@@ -43,15 +56,12 @@ def session(mounts, seconds, log=None):
         settings = os.path.join(home, "dosbox.conf")
         with open(settings, "w") as f:
             f.write(SETTINGS)
-        command = ["dosbox", "-noconsole", "-conf", settings]
-        for mount in mounts:
-            command += ["-c", mount]
-        command += ["-c", "c:", "-c", "C:\\ALL.BAT"]
+        line = command(settings, mounts)
         if log:
-            command = ["strace", "-f", "-o", log, "-e", "trace=openat,lseek,write,close",
-                       "-e", "write=all"] + command
-        done = emulator.run(command, seconds, output=False, env=dict(
-            os.environ, HOME=home, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"))
+            line = ["strace", "-f", "-o", log, "-e", "trace=openat,lseek,write,close",
+                    "-e", "write=all"] + line
+        done = emulator.run(line, seconds, output=False,
+                            env=dict(os.environ, HOME=home, **ENVIRONMENT))
         return done.seconds if done and done.status == 0 else None
     finally:
         shutil.rmtree(home, ignore_errors=True)

@@ -254,8 +254,39 @@ class ExFat:
 FILE_SYSTEMS = [Ext4(), Fat(16), Fat(32), ExFat()]
 
 
+class Xfs:
+    """XFS, made with mkfs.xfs's defaults but for a small log, and read by the guest's
+    kernel, which alone replays its log."""
+    name, mount_type, size = "XFS", "xfs", 300 << 20
+
+    def make(self, image):
+        with open(image, "wb") as f:
+            f.truncate(self.size)
+        # mkfs.xfs gives any disk a 64 MiB log and refuses a smaller one outside its own
+        # test suite; an 8 MiB log keeps every state of the disk small. The log's size sets
+        # when a full log forces a write, which a run's few changes never reach.
+        env = dict(os.environ, TEST_DIR="1", TEST_DEV="1", QA_CHECK_FS="1")
+        subprocess.run(["mkfs.xfs", "-q", "-f", "-l", "size=8m", image], check=True, env=env)
+
+
+class Btrfs:
+    """btrfs, made with mkfs.btrfs's defaults, on its smallest disk."""
+    name, mount_type, size = "btrfs", "btrfs", 114294784
+
+    def make(self, image):
+        with open(image, "wb") as f:
+            f.truncate(self.size)
+        subprocess.run(["mkfs.btrfs", "-q", "-f", image], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+
+# The file systems a Linux host keeps an emulator's drive folder on.
+HOST_FOLDER_FILE_SYSTEMS = [Ext4(), Xfs(), Btrfs()]
+
+
 def tools_missing():
     """The Debian packages whose tools are not on this machine."""
     needed = {"debugfs": "e2fsprogs", "mkfs.fat": "dosfstools", "mtype": "mtools",
-              "mkfs.exfat": "exfatprogs", "qemu-system-x86_64": "qemu-system-x86"}
+              "mkfs.exfat": "exfatprogs", "qemu-system-x86_64": "qemu-system-x86",
+              "mkfs.xfs": "xfsprogs", "mkfs.btrfs": "btrfs-progs"}
     return sorted({package for tool, package in needed.items() if not shutil.which(tool)})

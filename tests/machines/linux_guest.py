@@ -6,6 +6,7 @@ system modules, runs the boot's script and resets the machine at once, with no s
 unmount, as a power cut would. QEMU's blklogwrites driver logs each write and flush that
 reaches the disk, in order.
 """
+import fcntl
 import gzip
 import io
 import os
@@ -27,7 +28,8 @@ IDLE_SECONDS = 30
 MODULES = [
     "virtio_ring", "virtio", "virtio_pci_legacy_dev", "virtio_pci_modern_dev", "virtio_pci",
     "virtio_blk", "crc16", "crc32c_generic", "libcrc32c", "mbcache", "jbd2", "ext4", "fat",
-    "vfat", "nls_cp437", "nls_utf8", "nls_ascii", "exfat",
+    "vfat", "nls_cp437", "nls_utf8", "nls_ascii", "exfat", "xfs", "raid6_pq", "xor",
+    "zstd_compress", "btrfs",
 ]
 
 INIT = """#!/bin/sh
@@ -59,8 +61,15 @@ def kernel_package():
 
 
 def fetch_packages(cache):
-    """Downloads and unpacks the kernel and busybox once; returns (vmlinuz, modules, busybox)."""
+    """Downloads and unpacks the kernel and busybox once; returns (vmlinuz, modules, busybox).
+    Tests that start together wait for the one that downloads."""
     os.makedirs(cache, exist_ok=True)
+    with open(os.path.join(cache, "lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        return unpacked_packages(cache)
+
+
+def unpacked_packages(cache):
     kernel_tree, busybox_tree = os.path.join(cache, "kernel"), os.path.join(cache, "busybox")
     for package, tree in ((None, kernel_tree), ("busybox-static", busybox_tree)):
         if os.path.isdir(tree):
@@ -142,7 +151,7 @@ class Guest:
         with open(busybox, "rb") as f:
             archive.file("bin/busybox", f.read(), executable=True)
         for applet in ("sh", "mount", "umount", "insmod", "sleep", "sync", "echo", "cat", "ls",
-                       "cp", "rm", "sha256sum", "date", "test", "[", "dd", "mkdir", "ln"):
+                       "cp", "rm", "sha256sum", "date", "test", "[", "dd", "mkdir", "ln", "wc", "cut"):
             archive.link("bin/" + applet, "busybox")
         archive.file("init", INIT.encode(), executable=True)
         for name, path in modules.items():
@@ -159,26 +168,36 @@ class Guest:
                 with open(os.path.join(folder, file), "rb") as f:
                     archive.file(name + "/" + file, f.read())
         archive.file("marker", MARKER)
+        made = {"lib", "lib64", "lib/x86_64-linux-gnu"}
         for path in sorted(shared):
+            folder = os.path.dirname(path.lstrip("/"))
+            for depth in range(1, folder.count("/") + 2):
+                parent = "/".join(folder.split("/")[:depth])
+                if parent not in made:
+                    archive.folder(parent)
+                    made.add(parent)
             with open(os.path.realpath(path), "rb") as f:
                 archive.file(path.lstrip("/"), f.read(), executable=True)
         self.initrd = os.path.join(work, "initrd.gz")
         with open(self.initrd, "wb") as f:
             f.write(gzip.compress(archive.bytes(), 1))
 
-    def boot(self, script, disks, seconds=240, idle=IDLE_SECONDS):
+    def boot(self, script, disks, seconds=240, idle=IDLE_SECONDS, memory=256, files=None):
         """Runs `script` (sh) in the guest with each disk as /dev/vda, vdb, ...; a disk given as
-        (image, log) has its writes logged to `log`. The guest has `seconds` of the processor
-        and may wait for nothing for `idle` seconds (emulator.py). Returns the console's
+        (image, log) has its writes logged to `log`. `files` ({path: bytes}) are put in the
+        guest's folders for this boot. The guest has `seconds` of the processor and may wait
+        for nothing for `idle` seconds (emulator.py), and `memory` MiB. Returns the console's
         text."""
         extra = Cpio()
         extra.file("boot.sh", script.encode())
+        for path, data in (files or {}).items():
+            extra.file(path, data)
         # The kernel takes several archives one after the other.
         initrd = os.path.join(self.work, "boot.gz")
         with open(self.initrd, "rb") as base, open(initrd, "wb") as f:
             f.write(base.read())
             f.write(gzip.compress(extra.bytes(), 1))
-        command = ["qemu-system-x86_64", "-machine", "q35", "-m", "256", "-display", "none",
+        command = ["qemu-system-x86_64", "-machine", "q35", "-m", str(memory), "-display", "none",
                    "-no-reboot", "-serial", "stdio", "-monitor", "none", "-nodefaults",
                    "-kernel", self.vmlinuz, "-initrd", initrd,
                    "-append", "console=ttyS0 quiet panic=-1 loglevel=3"]
