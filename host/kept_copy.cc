@@ -105,14 +105,36 @@ int ReplaceKeepingOld(const KeptCopyCalls& calls, const char* from, const char* 
   return kAccessDenied;
 }
 
+// A list that a cut left as nothing, or as NUL bytes where the host lost its data, is no list
+// to keep: the kept copy beside it is.
 int SettleKept(const KeptCopyCalls& calls, const char* target, void* drive, bool* found) {
   char kept[kMaxHostName];
   if (!KeptName(target, kept, sizeof kept)) return kPathNotFound;
   if (!KeptLeftOver(calls, kept)) return 0;
   *found = true;
   if (!calls.deletable(kept, drive)) return kLeftFileUntrusted;
+  if (calls.look(target) == Look::kPresent && !calls.holds_a_list(target)) {
+    if (!calls.deletable(target, drive)) return kLeftFileUntrusted;
+    if (DeleteKept(calls, target) != 0) return 0;  // both stay for a later run
+  }
   ClearLeftKept(calls, target, kept);
   return 0;
+}
+
+bool HoldsAList(const char* name) {
+  FileHandle handle;
+  if (OpenForReading(name, &handle) != 0) return true;
+  uint8_t block[256];
+  size_t got = 0;
+  bool empty = true;
+  bool no_nul = true;
+  int error = 0;
+  while (no_nul && (error = ReadBytes(handle, block, sizeof block, &got)) == 0 && got > 0) {
+    empty = false;
+    for (size_t i = 0; i < got; ++i) no_nul = no_nul && block[i] != 0;
+  }
+  CloseFile(handle);
+  return error != 0 || (no_nul && !empty);
 }
 
 }  // namespace host

@@ -27,6 +27,8 @@ struct KeptCopyCalls {
   /// True when deleting `name` frees no cluster that another file holds; `drive` is the
   /// host's look at the drive.
   bool (*deletable)(const char* name, void* drive);
+  /// False when `name` holds no list at all (HoldsAList).
+  bool (*holds_a_list)(const char* name);
   /// How many ticks a kept copy must stay before it counts as left by a stopped run: 0 where
   /// a lock keeps our other runs out of the folder.
   int ticks_before_stale;
@@ -35,12 +37,16 @@ struct KeptCopyCalls {
 /// Moves `from` over `to` by way of the kept name.
 int ReplaceKeepingOld(const KeptCopyCalls& calls, const char* from, const char* to);
 /// Settles a kept copy of `target` that a stopped run left: deleted beside a list, else put
-/// back. Nothing is done where `deletable` doubts it: then kLeftFileUntrusted. `*found` is
-/// set when there was one. Failures to delete or move are left to the replace.
+/// back, over a file that holds no list. Nothing is done where `deletable` doubts it: then
+/// kLeftFileUntrusted. `*found` is set when there was one. Failures to delete or move are left to
+/// the replace.
 int SettleKept(const KeptCopyCalls& calls, const char* target, void* drive, bool* found);
 /// The usual put_back: the kept copy moved back to `target`, and on the disk.
 int PutBack(const KeptCopyCalls& calls, const char* kept, const char* target);
 /// Deletes a kept copy; a failed delete is tried again, and counts as done once it is gone.
 int DeleteKept(const KeptCopyCalls& calls, const char* kept);
+/// False when `name` is empty or holds NUL bytes, as a file whose data a power cut lost
+/// reads on some hosts; true too when it cannot be read.
+bool HoldsAList(const char* name);
 
 }  // namespace host

@@ -46,8 +46,12 @@ int Remove(const char* name) {
 }
 void Tick() { ++folder.ticks; }
 bool Deletable(const char*, void*) { return folder.trusted; }
+bool HoldsList(const char* name) {
+  const std::string& data = folder.files[name];
+  return !data.empty() && data.find('\0') == std::string::npos;
+}
 
-const KeptCopyCalls kCalls = {Rename, Done, LookAt, Remove, PutBack, Tick, Deletable, 3};
+const KeptCopyCalls kCalls = {Rename, Done, LookAt, Remove, PutBack, Tick, Deletable, HoldsList, 3};
 
 using Files = std::map<std::string, std::string>;
 
@@ -109,6 +113,18 @@ TEST(KeptCopy, ALeftCopyIsSettledOnlyWhereTheLooksAreSure) {
        0,
        {{"XFERS.PCB", "o"}}},
       {"alone: put back", {{"XFERS.OLD", "x"}}, {}, true, 0, {{"XFERS.PCB", "x"}}},
+      {"beside a list a cut left as NUL bytes: put back in its place",
+       {{"XFERS.PCB", std::string(3, '\0')}, {"XFERS.OLD", "x"}},
+       {},
+       true,
+       0,
+       {{"XFERS.PCB", "x"}}},
+      {"beside a list a cut left empty: put back in its place",
+       {{"XFERS.PCB", ""}, {"XFERS.OLD", "x"}},
+       {},
+       true,
+       0,
+       {{"XFERS.PCB", "x"}}},
       {"the look at the list fails: kept",
        {{"XFERS.OLD", "x"}},
        {"XFERS.PCB"},

@@ -76,7 +76,8 @@ void WaitATick() {
 }
 
 KeptCopyCalls DosKeptCopyCalls() {
-  return {Rename, Nothing, DosLook, Remove, PutBack, WaitATick, Deletable, kTicksBeforeStale};
+  return {Rename,    Nothing,   DosLook,    Remove,           PutBack,
+          WaitATick, Deletable, HoldsAList, kTicksBeforeStale};
 }
 
 int DosRenameOver(const char* from, const char* to) {

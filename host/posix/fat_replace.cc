@@ -118,8 +118,8 @@ int OnFat(const char* file, bool* fat, const char* call) {
 }
 
 KeptCopyCalls FatKeptCopyCalls() {
-  return {RenameToFreeName, PutOnDisk, LookAt,           RemoveEntryFirst,
-          PutBack,          NoWait,    TakenAsDeletable, 0};
+  return {RenameToFreeName, PutOnDisk,  LookAt, RemoveEntryFirst, PutBack, NoWait,
+          TakenAsDeletable, HoldsAList, 0};
 }
 
 int ReplaceOnFat(const char* from, const char* to) {

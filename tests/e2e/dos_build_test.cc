@@ -64,7 +64,9 @@ TEST_F(DosBuild, ReportsGoToStandardOutputWithTheirNumbers) {
 
 // The test build's call log: the list is committed to the disk after its last write and
 // before it is renamed into place, and the renames are on the disk before the old list is
-// deleted.
+// deleted. Where the drive is a host folder, as here, the list is cut to nothing once
+// created and cut at its end once closed, the host's truncates that make it write the list
+// out before the renames.
 TEST_F(DosBuild, TheListIsCommittedBeforeItIsRenamed) {
   WriteBoard(session_, "C", BigBoard());
   session_.Add("set KVZ_FAULT_LOG=1");
@@ -79,6 +81,11 @@ TEST_F(DosBuild, TheListIsCommittedBeforeItIsRenamed) {
   };
   ASSERT_LT(first("commit"), static_cast<long>(calls.size()));
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "commit"), 1);
+  EXPECT_EQ(first("cut"), first("create") + 1);
+  EXPECT_LT(first("cut"), first("write"));
+  EXPECT_LT(first("commit"), first("reopen"));
+  EXPECT_LT(first("reopen"), last("cut"));
+  EXPECT_LT(last("cut"), first("rename-old"));
   EXPECT_LT(last("write"), first("commit"));
   EXPECT_LT(first("commit"), last("close"));
   EXPECT_LT(first("commit"), first("rename-old"));
@@ -247,6 +254,29 @@ TEST_F(DosBuild, AKeptListLeftByAStoppedRunIsPutBackOrRemoved) {
     EXPECT_EQ(outcome.list, "DOWN USER 18 FILE18.ZIP\r\nDOWN USER 19 FILE19.ZIP\r\n") << folder;
     EXPECT_EQ(outcome.files, kBoardFiles) << folder;
   }
+}
+
+// A cut can leave the list as NUL bytes, where a host wrote its entry and not its data: the
+// copy kept beside it is the list to keep, even when the run then fails to write the new one.
+TEST_F(DosBuild, AListACutLeftAsNulBytesIsNoListToKeep) {
+  DosBoard board;
+  board.old_list = std::string(7, '\0');
+  for (const char* folder : {"N", "F"}) {
+    WriteBoard(session_, folder, board);
+    WriteFile(session_.Path(std::string(folder) + "/XFERS.OLD"), "kept\r\n");
+  }
+  AddRun(session_, "N");
+  session_.Add("set KVZ_FAULT_CALL=write");
+  AddRun(session_, "F", "KVZFAULT.EXE");
+  ASSERT_TRUE(session_.Run());
+  Outcome made = OutcomeOf(session_, "N");
+  EXPECT_EQ(made.exit_code, 0);
+  EXPECT_EQ(made.list, "DOWN USER 18 FILE18.ZIP\r\nDOWN USER 19 FILE19.ZIP\r\n");
+  EXPECT_EQ(made.files, kBoardFiles);
+  Outcome failed = OutcomeOf(session_, "F");
+  EXPECT_NE(failed.exit_code, 0);
+  EXPECT_EQ(failed.list, "kept\r\n");
+  EXPECT_EQ(failed.files, kBoardFiles);
 }
 
 TEST_F(DosBuild, CtrlCEndsTheRunWith255AndKeepsTheList) {
