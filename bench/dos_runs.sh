@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # A full run of the DOS build on a 1 MB and a 10 MB log inside DOSBox (cycles=max), paired in
 # one session with FLOOR, which only reads the log in 32 KiB blocks and looks for a Ctrl-Z.
-# Times come from the BIOS clock (55 ms ticks) around each batch of runs.
+# Times come from the BIOS clock (55 ms ticks) around each batch of runs. On the 1 MB log the
+# test build also runs with and without "no-write-out" planted: the difference is what the
+# cuts that have the host write the list out before its renames cost a run, on the file
+# system that holds this machine's temporary folder.
 # Usage: bench/dos_runs.sh DOS_BUILD_DIR [ROUNDS]
 set -euo pipefail
 programs=$(cd "$1" && pwd)
@@ -11,10 +14,14 @@ work=$(mktemp -d)
 # The batch's lines, for the tests' one DOSBox (tests/machines/dosbox.py) to run on C:.
 batch=$(mktemp)
 trap 'rm -rf "$work" "$batch"' EXIT
-cp "$programs"/KVZ-XFER.EXE "$programs"/FLOOR.EXE "$programs"/TICKS.EXE "$work"/
+cp "$programs"/KVZ-XFER.EXE "$programs"/KVZFAULT.EXE "$programs"/FLOOR.EXE \
+  "$programs"/TICKS.EXE "$work"/
+# The programs each board's runs are timed with, and how many runs a batch has: the cuts'
+# pair has more, since what they cost is a few ms at most.
+programs_for() { if [ "$1" = 1 ]; then echo FLOOR KVZ CUTS NOCUTS; else echo FLOOR KVZ; fi; }
+runs_of() { case $1$2 in 1CUTS | 1NOCUTS) echo 100 ;; 1*) echo 20 ;; *) echo 4 ;; esac; }
 add() { printf '%s\n' "$1" >>"$batch"; }
 for megabytes in 1 10; do
-  runs=$((megabytes == 1 ? 20 : 4))
   python3 - "$work/B$megabytes" "$megabytes" <<'BOARD'
 import os, sys
 folder, megabytes = sys.argv[1], int(sys.argv[2])
@@ -34,15 +41,17 @@ rows = "".join("%DIR% %USER% %DATE% %TIME% %FILE%\r\n" for _ in range(10))
 open(folder + "/kvz-xfer.pcb", "w", newline="").write("@X1F  The last ten transfers\r\n" + rows)
 BOARD
   for round in $(seq "$rounds"); do
-    for program in FLOOR KVZ; do
+    for program in $(programs_for "$megabytes"); do
       add "C:\\TICKS.EXE >> C:\\T$megabytes$program.TXT"
-      for run in $(seq "$runs"); do
-        if [ $program = FLOOR ]; then
-          add "C:\\FLOOR.EXE C:\\B$megabytes\\DOWNLOAD.TXT"
-        else
-          add "set PCBDAT=C:\\B$megabytes\\PCBOARD.DAT"
-          add "C:\\KVZ-XFER.EXE C:\\B$megabytes\\ > NUL"
-        fi
+      add "set KVZ_FAULT_PLANT=$([ $program = NOCUTS ] && echo no-write-out)"
+      for run in $(seq "$(runs_of "$megabytes" "$program")"); do
+        case $program in
+          FLOOR) add "C:\\FLOOR.EXE C:\\B$megabytes\\DOWNLOAD.TXT" ;;
+          KVZ) add "set PCBDAT=C:\\B$megabytes\\PCBOARD.DAT"
+            add "C:\\KVZ-XFER.EXE C:\\B$megabytes\\ > NUL" ;;
+          *) add "set PCBDAT=C:\\B$megabytes\\PCBOARD.DAT"
+            add "C:\\KVZFAULT.EXE C:\\B$megabytes\\ > NUL" ;;
+        esac
       done
       add "C:\\TICKS.EXE >> C:\\T$megabytes$program.TXT"
     done
@@ -50,11 +59,10 @@ BOARD
 done
 python3 "$machines/dosbox.py" run "$work" "$batch" 600 >/dev/null
 for megabytes in 1 10; do
-  runs=$((megabytes == 1 ? 20 : 4))
-  for program in FLOOR KVZ; do
-    # Pairs of tick counts: the time of `runs` runs, in ms per run.
+  for program in $(programs_for "$megabytes"); do
+    # Pairs of tick counts: the time of a batch's runs, in ms per run.
     tr -d '\r' <"$work/T$megabytes$program.TXT" | paste - - |
-      awk -v runs="$runs" '{ t += ($2 - $1) * 54.925 / runs; n++ } END { printf "%.1f\n", t / n }' \
+      awk -v runs="$(runs_of "$megabytes" "$program")" '{ t += ($2 - $1) * 54.925 / runs; n++ } END { printf "%.1f\n", t / n }' \
         >"$work/M$megabytes$program"
   done
   floor=$(cat "$work/M${megabytes}FLOOR")
@@ -62,3 +70,7 @@ for megabytes in 1 10; do
   awk -v mb="$megabytes" -v f="$floor" -v k="$full" \
     'BEGIN { printf "%2d MB log: floor %7.1f ms, kvz-xfer %7.1f ms, ratio %.2f\n", mb, f, k, k / f }'
 done
+cuts=$(cat "$work/M1CUTS")
+without=$(cat "$work/M1NOCUTS")
+awk -v c="$cuts" -v n="$without" \
+  'BEGIN { printf " 1 MB log: test build %.1f ms, without the cuts %.1f ms: %.1f ms a run\n", c, n, c - n }'
