@@ -35,7 +35,6 @@ import dos_drive  # noqa: E402
 import dosbox  # noqa: E402
 import file_systems  # noqa: E402
 import linux_guest  # noqa: E402
-import power_cut  # noqa: E402
 import qemu  # noqa: E402
 
 DOS_BUILD, BINARY, CACHE = (os.path.abspath(p) for p in sys.argv[1:4]) if len(sys.argv) > 3 \
@@ -254,8 +253,9 @@ class HostFolders(unittest.TestCase):
 
     @classmethod
     def judge_every_state(cls):
-        """{disk: (writes, {prefix length: (list, kept copy, names)})}, one boot a score of
-        states; a state the guest cannot mount holds None for its names."""
+        """{disk: (the run's writes, {prefix length: what the board's folder holds})}, as
+        read_listing gives it, or None where the guest cannot mount the state; a boot
+        mounts DISKS_A_BOOT states, one after the other."""
         pending, results = [], {}
         for disk in cls.disks:
             writes = disk.writes_of_the_run()
@@ -297,6 +297,7 @@ class HostFolders(unittest.TestCase):
         return None
 
     def kind(self, board, names):
+        """What a state holds, as a later run meets it."""
         if names is None:
             return ("unmountable",)
         ours = tuple(sorted(n for n in names if n not in BOARD_NAMES))
