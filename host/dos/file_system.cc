@@ -220,20 +220,18 @@ void CutHere(FileHandle handle) {
 void CutAtCreation(FileHandle handle) { CutHere(handle); }
 
 // Reopened, and cut only where its end is where the list ends: a cut anywhere else would
-// lose part of it.
+// lose part of it. The registry knows the handle, so that a Ctrl-C meanwhile closes the
+// file before it deletes it.
 void CutAtTheEnd(const char* name, uint64_t length) {
   InterruptRegisters registers;
   registers.ax = 0x3D02;
   registers.dx = Near(name);
   if (DosCall("reopen", registers) != 0) return;
   FileHandle handle = registers.ax;
+  NoteCreated(name, handle);
   uint32_t end;
   if (Seek(handle, 2, 0, &end) == 0 && end == length) CutHere(handle);
-  registers = InterruptRegisters();
-  registers.ax = 0x3E00;
-  registers.bx = static_cast<uint16_t>(handle);
-  if (DosCall("close", registers, kDosWriteFault) != 0) DosCall(nullptr, registers);
-  Track(handle, false, 0);
+  CloseFile(handle);
 }
 
 // Disk reset writes every buffer DOS holds, the folder's sectors among them.
