@@ -492,7 +492,9 @@ TEST(HardKills, KeepTheListWholeAndLeaveNextToNothing) {
   const std::string new_list = board.List();
   std::mt19937 random(75);
   int kills = 0, left_behind = 0, torn = 0;
-  for (int run = 0; run < 300; ++run) {
+  // On a loaded host a run's time varies, and a kill may come after its end: runs go on
+  // until 150 of them were killed.
+  for (int run = 0; run < 3000 && kills < 150; ++run) {
     board.SetOldList(kOldList);
     Started started = Start({board.dir()}, board.BoardEnvironment());
     std::uniform_int_distribution<long> moment(

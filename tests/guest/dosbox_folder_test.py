@@ -16,7 +16,10 @@ must hold a whole list, and XFERS.PCB must hold nothing else. A later run in DOS
 state of each kind must leave the new list and no kept copy.
 
 The test build with "no-write-out" planted is the DOS build without the cuts that have the
-host write the list out before its renames: on ext4 that must lose the list.
+host write the list out before its renames. On ext4 that loses the list, and must do so on
+a pair of disks whose folder another program syncs right after the run: with the kernel's
+timing alone, a guest that a loaded host starves past the writeback's 30 s between a run's
+close and its renames can write the list first by chance.
 
 Usage: dosbox_folder_test.py DOS-BUILD-FOLDER KVZ-XFER CACHE-FOLDER
 """
@@ -107,8 +110,9 @@ class Disk:
     """One disk of the run's boot: a file system, a board, the build that runs on it, and its
     write log."""
 
-    def __init__(self, work, index, file_system, board, plant):
+    def __init__(self, work, index, file_system, board, plant, synced=False):
         self.index, self.file_system, self.board, self.plant = index, file_system, board, plant
+        self.synced = synced
         self.device = device(index)
         self.image = os.path.join(work, "disk%d.img" % index)
         self.log = os.path.join(work, "disk%d.log" % index)
@@ -121,8 +125,9 @@ class Disk:
         copy_sparse(self.image, self.base)
 
     def label(self):
-        return "%-6s %-7s %s" % (self.file_system.name, self.board.name,
-                                 self.plant or "as built")
+        return "%-6s %-7s %-12s %s" % (self.file_system.name, self.board.name,
+                                       self.plant or "as built",
+                                       "folder synced" if self.synced else "")
 
     def set_up(self):
         """The guest's lines that put the board on the disk, flushed, and mark the log."""
@@ -138,6 +143,11 @@ class Disk:
         (at,) = [i for i, e in enumerate(entries) if e.sector == self.marker_sector and e.data]
         write_over(self.base, entries[:at + 1])
         return entries[at + 1:]
+
+
+def file_system_named(name):
+    (found,) = [f for f in file_systems.HOST_FOLDER_FILE_SYSTEMS if f.name == name]
+    return found
 
 
 def copy_sparse(source, target):
@@ -189,18 +199,21 @@ def batch_runs(runs):
     return lines
 
 
-def dosbox_lines(batch):
-    """The guest's lines that run `batch` in DOSBox, with D: the guest's /dos, and print
-    "guest: TAG exit N" of each run."""
+def dosbox_lines(batch, name="ALL"):
+    """The guest's lines that run `batch` in DOSBox, with D: the guest's /dos, and the
+    files they need; the batch file is D:\\`name`.BAT."""
     line = dosbox.command("/dos/DOSBOX.CON", ["mount d /dos"], drive="D")
     quoted = " ".join("'%s'" % part for part in line)
     environment = " ".join("%s=%s" % item for item in dosbox.ENVIRONMENT.items())
     return "\n".join([
-        "mkdir -p /dos/R /tmp/home",
+        "mkdir -p /dos/R /tmp/home", "cp /dos/%s.BAT /dos/ALL.BAT" % name,
         "HOME=/tmp/home %s %s >/tmp/dosbox.out 2>&1 || cat /tmp/dosbox.out" % (
-            environment, quoted),
-        "for f in /dos/R/*.RC; do t=${f##*/}; echo \"guest: ${t%%.RC} exit $(cat $f)\"; done",
-        ""]), {"dos/ALL.BAT": dos_drive.system_files(batch, dosbox.LAST)["/ALL.BAT"]}
+            environment, quoted), ""]), {
+        "dos/%s.BAT" % name: dos_drive.system_files(batch, dosbox.LAST)["/ALL.BAT"]}
+
+
+# The guest's line that prints "guest: TAG exit N" of each run in DOSBox.
+EXIT_LINES = "for f in /dos/R/*.RC; do t=${f##*/}; echo \"guest: ${t%.RC} exit $(cat $f)\"; done\n"
 
 
 class HostFolders(unittest.TestCase):
@@ -232,12 +245,22 @@ class HostFolders(unittest.TestCase):
             for board in cls.boards:
                 for plant in (None, PLANT):
                     cls.disks.append(Disk(cls.work, len(cls.disks), file_system, board, plant))
-        runs = [("/mnt/%d" % d.index, "KVZFAULT.EXE" if d.plant else "KVZ-XFER.EXE",
-                 d.plant, "RUN%d" % d.index) for d in cls.disks]
-        lines, files = dosbox_lines(batch_runs(runs))
-        script = "".join(d.set_up() for d in cls.disks) + "".join(
+        # A starved guest may pass the 30 s of the writeback between a run's close and its
+        # renames, and then write the list first by chance: another program's sync of the
+        # folder right after the run commits the renames before the writeback every time.
+        for plant in (None, PLANT):
+            cls.disks.append(Disk(cls.work, len(cls.disks), file_system_named("ext4"),
+                                  cls.boards[0], plant, synced=True))
+        script, files = "".join(d.set_up() for d in cls.disks) + "".join(
             mount_lines(d.file_system, d.device, "/mnt/%d" % d.index) + "\n"
-            for d in cls.disks) + lines + "sleep %d\n" % WAIT_SECONDS
+            for d in cls.disks), {}
+        for d in cls.disks:
+            lines, batch = dosbox_lines(batch_runs([(
+                "/mnt/%d" % d.index, "KVZFAULT.EXE" if d.plant else "KVZ-XFER.EXE", d.plant,
+                "RUN%d" % d.index)]), "RUN%d" % d.index)
+            script += lines + ("sync /mnt/%d/BBS\n" % d.index if d.synced else "")
+            files.update(batch)
+        script += EXIT_LINES + "sleep %d\n" % WAIT_SECONDS
         cls.console = cls.guest.boot(script, [(d.image, d.log) for d in cls.disks],
                                      idle=WAIT_SECONDS + 30, memory=512, files=files)
         cls.results = cls.judge_every_state()
@@ -317,7 +340,7 @@ class HostFolders(unittest.TestCase):
             final = states[max(states)]
             if disk.plant:
                 if bad:
-                    caught.add((disk.file_system.name, disk.board.name))
+                    caught.add((disk.file_system.name, disk.board.name, disk.synced))
                 continue
             with self.subTest(disk.label()):
                 self.assertEqual({}, bad)
@@ -325,9 +348,9 @@ class HostFolders(unittest.TestCase):
                 self.assertEqual(sorted(BOARD_NAMES), sorted(final))
         print("\n" + "\n".join(report))
         # The planted build leaves the host to write the list when it likes: ext4's journal
-        # then names the new list before its data is on the disk.
-        self.assertEqual({("ext4", board.name) for board in self.boards},
-                         {c for c in caught if c[0] == "ext4"})
+        # then names the new list before its data is on the disk, and the synced folder
+        # shows it whatever the guest's speed.
+        self.assertIn(("ext4", self.boards[0].name, True), caught)
         self.later_runs()
 
     def later_runs(self):
@@ -354,7 +377,7 @@ class HostFolders(unittest.TestCase):
                 script += mount_lines(disk.file_system, device(slot), "/mnt/k%d" % slot) + "\n"
                 runs.append(("/mnt/k%d" % slot, "KVZ-XFER.EXE", None, "LATER%d" % slot))
             lines, files = dosbox_lines(batch_runs(runs))
-            script += lines + "".join(listing_lines("k%d" % slot, "/mnt/k%d" % slot)
+            script += lines + EXIT_LINES + "".join(listing_lines("k%d" % slot, "/mnt/k%d" % slot)
                                       for slot in range(len(chunk)))
             console = self.guest.boot(script, images, memory=512, files=files)
             exits = exit_codes(console)
