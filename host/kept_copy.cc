@@ -1,5 +1,7 @@
 #include "host/kept_copy.h"
 
+#include <cstring>
+
 #include "host/error_numbers.h"
 #include "host/file_system.h"
 
@@ -131,7 +133,7 @@ bool HoldsAList(const char* name) {
   int error = 0;
   while (no_nul && (error = ReadBytes(handle, block, sizeof block, &got)) == 0 && got > 0) {
     empty = false;
-    for (size_t i = 0; i < got; ++i) no_nul = no_nul && block[i] != 0;
+    no_nul = std::memchr(block, 0, got) == nullptr;
   }
   CloseFile(handle);
   return error != 0 || (no_nul && !empty);

@@ -217,8 +217,6 @@ void CutHere(FileHandle handle) {
   DosCall("cut", registers, kDosWriteFault);
 }
 
-void CutAtCreation(FileHandle handle) { CutHere(handle); }
-
 // Reopened, and cut only where its end is where the list ends: a cut anywhere else would
 // lose part of it. The registry knows the handle, so that a Ctrl-C meanwhile closes the
 // file before it deletes it.
@@ -245,8 +243,8 @@ int DiskReset(const char*) {
 }  // namespace
 
 FileSteps HostFileSteps() {
-  return {NoUnnamedFiles,     NoUnnamedName,    Commit,        DiskReset,   DosRenameOver,
-          DosSettleLeftFiles, CreateTruncating, CutAtCreation, CutAtTheEnd, DosKeptCopyCalls()};
+  return {NoUnnamedFiles,     NoUnnamedName,    Commit,  DiskReset,   DosRenameOver,
+          DosSettleLeftFiles, CreateTruncating, CutHere, CutAtTheEnd, DosKeptCopyCalls()};
 }
 
 }  // namespace host

@@ -38,7 +38,6 @@ import dos_drive  # noqa: E402
 import dosbox  # noqa: E402
 import file_systems  # noqa: E402
 import linux_guest  # noqa: E402
-import qemu  # noqa: E402
 
 DOS_BUILD, BINARY, CACHE = (os.path.abspath(p) for p in sys.argv[1:4]) if len(sys.argv) > 3 \
     else ("build/dos", "build/kvz-xfer", "build/guest-cache")
@@ -134,15 +133,13 @@ class Disk:
         mount = "mount -t %s %s /mnt" % (self.file_system.mount_type, self.device)
         return "\n".join([
             mount, "mkdir /mnt/BBS && cp /%s/* /mnt/BBS/ && umount /mnt" % self.board.name,
-            "dd if=/marker of=%s bs=512 seek=%d count=1 2>/dev/null" % (
-                self.device, self.marker_sector), "sync", ""])
+            linux_guest.marker_line(self.device, self.marker_sector), "sync", ""])
 
     def writes_of_the_run(self):
         """The run's requests; the disk's base becomes the disk as the run found it."""
-        entries = qemu.read_log(self.log)
-        (at,) = [i for i, e in enumerate(entries) if e.sector == self.marker_sector and e.data]
-        write_over(self.base, entries[:at + 1])
-        return entries[at + 1:]
+        set_up, run = linux_guest.split_at_marker(self.log, self.marker_sector)
+        write_over(self.base, set_up)
+        return run
 
 
 def file_system_named(name):

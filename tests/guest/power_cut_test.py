@@ -29,7 +29,6 @@ from board import compile_list  # noqa: E402
 import file_systems  # noqa: E402
 import linux_guest  # noqa: E402
 import power_cut  # noqa: E402
-import qemu  # noqa: E402
 
 BINARY, FAULTY, CACHE = (os.path.abspath(p) for p in sys.argv[1:4]) if len(sys.argv) > 3 \
     else ("kvz-xfer", "kvz-xfer-faulty", "guest-cache")
@@ -105,7 +104,7 @@ class Disk:
         mount = "mount -t %s %s /mnt" % (self.file_system.mount_type, self.device)
         return "\n".join([
             mount, "mkdir /mnt/board && cp /%s/* /mnt/board/ && umount /mnt" % self.scenario,
-            "dd if=/marker of=%s bs=512 seek=%d count=1 2>/dev/null" % (self.device, self.marker_sector),
+            linux_guest.marker_line(self.device, self.marker_sector),
             "sync", ""])
 
     def run(self):
@@ -130,12 +129,11 @@ class Disk:
 
     def writes_of_the_run(self):
         """(the disk once the board is on it, the run's requests)."""
-        entries = qemu.read_log(self.log)
-        (at,) = [i for i, e in enumerate(entries) if e.sector == self.marker_sector and e.data]
+        set_up, run = linux_guest.split_at_marker(self.log, self.marker_sector)
         before = bytearray(self.before)
-        for entry in entries[:at + 1]:
+        for entry in set_up:
             power_cut.apply(before, entry.sector * 512, entry.data)
-        return bytes(before), entries[at + 1:]
+        return bytes(before), run
 
 
 # What measure() finds of one disk's run: the report's line, the bad states ({state: why}),

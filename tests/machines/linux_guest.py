@@ -21,6 +21,20 @@ from qemu import SECTOR
 # One sector that a boot script writes past the file system, with dd, to mark a place in
 # the disk's log.
 MARKER = b"kvz-xfer guest marker\n".ljust(SECTOR, b".")
+
+
+def marker_line(device, sector):
+    """The guest's line that writes MARKER to `sector` of `device`."""
+    return "dd if=/marker of=%s bs=512 seek=%d count=1 2>/dev/null" % (device, sector)
+
+
+def split_at_marker(log, sector):
+    """(the requests up to and with the marker at `sector`, those after it) of a disk's log."""
+    entries = qemu.read_log(log)
+    (at,) = [i for i, e in enumerate(entries) if e.sector == sector and e.data]
+    return entries[:at + 1], entries[at + 1:]
+
+
 # A guest's script may wait on the kernel's own timers (a sleep, the writeback), so it may
 # wait for nothing longer than a DOS machine.
 IDLE_SECONDS = 30
