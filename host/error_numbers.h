@@ -10,8 +10,8 @@ constexpr int kAccessDenied = 5;
 constexpr int kDiskReadError = 100;
 constexpr int kDiskWriteError = 101;
 constexpr int kInvalidNumber = 106;
-/// A file that a power cut left may share its clusters with another, so that deleting it
-/// could free that file's clusters: the disk needs CHKDSK /F (or fsck.fat) first.
+/// A file that a power cut left could not be checked, since its drive could not be read (or
+/// its entry written), and deleting it might free another file's clusters: nothing changed.
 constexpr int kLeftFileUntrusted = 154;
 
 }  // namespace host

@@ -69,9 +69,9 @@ constexpr long kLeftTemporaryMinutes = 60;
 /// Settles what a stopped run left beside `target`, before this run writes anything, so that
 /// nothing it deletes can take clusters this run has just been given: a kept copy of the list
 /// goes back where the board looks, or is deleted beside a list; temporary files of ours
-/// kLeftTemporaryMinutes old or older are deleted. Where the drive's FAT shows that one of
-/// them may not own its clusters alone, nothing is deleted and kLeftFileUntrusted comes back.
-/// `scratch` of `size` bytes is free for the look. Failures to delete are ignored.
+/// kLeftTemporaryMinutes old or older are deleted, freeing no cluster that another file
+/// holds (on DOS, by a look at the drive's FAT); kLeftFileUntrusted where the look cannot be
+/// had. `scratch` of `size` bytes is free for the look. Failures to delete are ignored.
 int SettleLeftFiles(const char* target, uint8_t* scratch, size_t size);
 
 /// Remembers a file to delete if the run ends before it is committed (one at a time).

@@ -22,11 +22,24 @@ bool KeptLeftOver(const KeptCopyCalls& calls, const char* kept) {
   return false;
 }
 
-// A left kept copy goes beside a list and back where the board looks without one; where the
-// look at the list fails, it stays for a later run.
-int ClearLeftKept(const KeptCopyCalls& calls, const char* target, const char* kept) {
+// Deletes `name` with `remove`; a failed delete is tried again, and counts as done once the
+// file is gone. Gone is gone, whatever code a redirector gives for a file that is not there.
+int DeleteWith(const KeptCopyCalls& calls, int (*remove)(const char*), const char* name) {
+  int error = 0;
+  for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
+    error = remove(name);
+    if (error == 0 || calls.look(name) == Look::kAbsent) return 0;
+    if (error == kLeftFileUntrusted) break;  // the look would fail again
+  }
+  return error;
+}
+
+// A left kept copy goes beside a list (by `remove`) and back where the board looks without
+// one; where the look at the list fails, it stays for a later run.
+int ClearLeftKept(const KeptCopyCalls& calls, int (*remove)(const char*), const char* target,
+                  const char* kept) {
   Look list = calls.look(target);
-  if (list == Look::kPresent) return DeleteKept(calls, kept);
+  if (list == Look::kPresent) return DeleteWith(calls, remove, kept);
   return list == Look::kAbsent ? calls.put_back(calls, kept, target) : 0;
 }
 
@@ -67,7 +80,7 @@ int StepAsideFailed(const KeptCopyCalls& calls, const char* from, const char* to
     return kTryAgain;
   }
   *ticks = 0;
-  int error = copy == Look::kPresent ? ClearLeftKept(calls, to, kept) : 0;
+  int error = copy == Look::kPresent ? ClearLeftKept(calls, calls.remove, to, kept) : 0;
   return error != 0 ? error : kTryAgain;
 }
 
@@ -78,14 +91,8 @@ int PutBack(const KeptCopyCalls& calls, const char* kept, const char* target) {
   return error != 0 ? error : calls.put_on_disk(target);
 }
 
-// Gone is gone, whatever code a redirector gives for a file that is not there.
 int DeleteKept(const KeptCopyCalls& calls, const char* kept) {
-  int error = 0;
-  for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
-    error = calls.remove(kept);
-    if (error == 0 || calls.look(kept) == Look::kAbsent) return 0;
-  }
-  return error;
+  return DeleteWith(calls, calls.remove, kept);
 }
 
 // Only the node that moved a list to the kept name deletes it, and no node moves a list out
@@ -109,18 +116,18 @@ int ReplaceKeepingOld(const KeptCopyCalls& calls, const char* from, const char* 
 
 // A list that a cut left as nothing, or as NUL bytes where the host lost its data, is no list
 // to keep: the kept copy beside it is.
-int SettleKept(const KeptCopyCalls& calls, const char* target, void* drive, bool* found) {
+int SettleKept(const KeptCopyCalls& calls, const char* target, bool* found) {
   char kept[kMaxHostName];
   if (!KeptName(target, kept, sizeof kept)) return kPathNotFound;
   if (!KeptLeftOver(calls, kept)) return 0;
   *found = true;
-  if (!calls.deletable(kept, drive)) return kLeftFileUntrusted;
+  int error = 0;
   if (calls.look(target) == Look::kPresent && !calls.holds_a_list(target)) {
-    if (!calls.deletable(target, drive)) return kLeftFileUntrusted;
-    if (DeleteKept(calls, target) != 0) return 0;  // both stay for a later run
+    error = DeleteWith(calls, calls.remove_left, target);
   }
-  ClearLeftKept(calls, target, kept);
-  return 0;
+  // Where the garbage could not go, both stay for a later run.
+  if (error == 0) error = ClearLeftKept(calls, calls.remove_left, target, kept);
+  return error == kLeftFileUntrusted ? error : 0;
 }
 
 bool HoldsAList(const char* name) {

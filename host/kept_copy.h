@@ -24,9 +24,10 @@ struct KeptCopyCalls {
   int (*put_back)(const KeptCopyCalls& calls, const char* kept, const char* target);
   /// Waits one tick of the clock (55 ms).
   void (*wait_tick)();
-  /// True when deleting `name` frees no cluster that another file holds; `drive` is the
-  /// host's look at the drive.
-  bool (*deletable)(const char* name, void* drive);
+  /// Deletes `name`, which a stopped run left, and frees no cluster that another file holds
+  /// (only its entry goes where it shares some); kLeftFileUntrusted where the host cannot
+  /// look.
+  int (*remove_left)(const char* name);
   /// False when `name` holds no list at all (HoldsAList).
   bool (*holds_a_list)(const char* name);
   /// How many ticks a kept copy must stay before it counts as left by a stopped run: 0 where
@@ -36,11 +37,10 @@ struct KeptCopyCalls {
 
 /// Moves `from` over `to` by way of the kept name.
 int ReplaceKeepingOld(const KeptCopyCalls& calls, const char* from, const char* to);
-/// Settles a kept copy of `target` that a stopped run left: deleted beside a list, else put
-/// back, over a file that holds no list. Nothing is done where `deletable` doubts it: then
-/// kLeftFileUntrusted. `*found` is set when there was one. Failures to delete or move are left to
-/// the replace.
-int SettleKept(const KeptCopyCalls& calls, const char* target, void* drive, bool* found);
+/// Settles a kept copy of `target` that a stopped run left: removed beside a list, else put
+/// back, over a file that holds no list. `*found` is set when there was one. Failures to
+/// delete or move are left to the replace; kLeftFileUntrusted where the host cannot look.
+int SettleKept(const KeptCopyCalls& calls, const char* target, bool* found);
 /// The usual put_back: the kept copy moved back to `target`, and on the disk.
 int PutBack(const KeptCopyCalls& calls, const char* kept, const char* target);
 /// Deletes a kept copy; a failed delete is tried again, and counts as done once it is gone.

@@ -17,7 +17,7 @@ struct FakeFolder {
   std::set<std::string> unreadable;  // looks at these fail
   std::string failing_rename_to;     // a rename to this name fails once
   std::string failing_remove;        // the delete of this name fails once
-  bool trusted = true;               // what the look at the FAT says
+  bool lookable = true;              // whether the host can look at the drive
   int ticks = 0;
 } folder;
 
@@ -45,13 +45,14 @@ int Remove(const char* name) {
   return folder.files.erase(name) ? 0 : kFileNotFound;
 }
 void Tick() { ++folder.ticks; }
-bool Deletable(const char*, void*) { return folder.trusted; }
+int RemoveLeft(const char* name) { return folder.lookable ? Remove(name) : kLeftFileUntrusted; }
 bool HoldsList(const char* name) {
   const std::string& data = folder.files[name];
   return !data.empty() && data.find('\0') == std::string::npos;
 }
 
-const KeptCopyCalls kCalls = {Rename, Done, LookAt, Remove, PutBack, Tick, Deletable, HoldsList, 3};
+const KeptCopyCalls kCalls = {Rename, Done,       LookAt,    Remove, PutBack,
+                              Tick,   RemoveLeft, HoldsList, 3};
 
 using Files = std::map<std::string, std::string>;
 
@@ -102,7 +103,7 @@ TEST(KeptCopy, ALeftCopyIsSettledOnlyWhereTheLooksAreSure) {
     const char* what;
     Files before;
     std::set<std::string> unreadable;
-    bool trusted;
+    bool lookable;
     int error;
     Files after;
   } cases[] = {
@@ -137,17 +138,17 @@ TEST(KeptCopy, ALeftCopyIsSettledOnlyWhereTheLooksAreSure) {
        true,
        0,
        {{"XFERS.OLD", "x"}}},
-      {"the FAT doubts it: kept, and said",
-       {{"XFERS.OLD", "x"}},
+      {"the drive cannot be looked at: kept beside the list, and said",
+       {{"XFERS.PCB", "o"}, {"XFERS.OLD", "x"}},
        {},
        false,
        kLeftFileUntrusted,
-       {{"XFERS.OLD", "x"}}},
+       {{"XFERS.PCB", "o"}, {"XFERS.OLD", "x"}}},
   };
   for (const Case& c : cases) {
-    folder = {c.before, c.unreadable, "", "", c.trusted};
+    folder = {c.before, c.unreadable, "", "", c.lookable};
     bool found = false;
-    EXPECT_EQ(SettleKept(kCalls, "XFERS.PCB", nullptr, &found), c.error) << c.what;
+    EXPECT_EQ(SettleKept(kCalls, "XFERS.PCB", &found), c.error) << c.what;
     EXPECT_EQ(folder.files, c.after) << c.what;
   }
 }

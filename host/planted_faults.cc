@@ -36,7 +36,7 @@ int DeleteInstead(const KeptCopyCalls& calls, const char* kept, const char*) {
   return DeleteKept(calls, kept);
 }
 
-bool TakenAsDeletable(const char*, void*) { return true; }
+int RemoveWithoutALook(const char* name) { return host_steps.kept_copy.remove(name); }
 
 void PlantInPlace(FileSteps& steps) {
   if (steps.create_truncating == nullptr) return;
@@ -55,7 +55,7 @@ void PlantSettleLate(FileSteps& steps) {
 }
 
 void PlantDeleteLoneOld(FileSteps& steps) { steps.kept_copy.put_back = DeleteInstead; }
-void PlantNoLook(FileSteps& steps) { steps.kept_copy.deletable = TakenAsDeletable; }
+void PlantNoLook(FileSteps& steps) { steps.kept_copy.remove_left = RemoveWithoutALook; }
 void PlantSkipFileFlush(FileSteps& steps) { steps.flush_file = SucceedFlushing; }
 
 void PlantSkipFolderFlush(FileSteps& steps) { steps.flush_folder = SucceedFlushingFolder; }

@@ -48,7 +48,8 @@ const char* ErrorMeaning(int number) {
     case host::kInvalidNumber:
       return "not a valid number";
     case host::kLeftFileUntrusted:
-      return "a file a power cut left may share the disk's clusters: run CHKDSK /F";
+      return "a file a power cut left could not be checked: see \"After a power cut\" in "
+             "README.TXT";
     default:
       return "input or output failed";
   }

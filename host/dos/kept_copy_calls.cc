@@ -1,8 +1,8 @@
 #include "host/dos/kept_copy_calls.h"
 
 #include "host/dos/break_check.h"
-#include "host/dos/cluster_check.h"
 #include "host/dos/dos_call.h"
+#include "host/dos/left_files.h"
 #include "host/error_numbers.h"
 #include "host/file_steps.h"
 
@@ -29,14 +29,6 @@ int Remove(const char* name) {
 
 // A rename is on the disk with the disk reset that comes before any delete.
 int Nothing(const char*) { return 0; }
-
-// DOS's buffers go to the disk first, so that the sectors the look reads are DOS's own.
-bool Deletable(const char* name, void* drive) {
-  InterruptRegisters registers;
-  registers.ax = 0x0D00;
-  DosCall("disk-reset", registers, kDosWriteFault);
-  return SafeToDelete(name, *static_cast<DriveLook*>(drive));
-}
 
 }  // namespace
 
@@ -76,8 +68,8 @@ void WaitATick() {
 }
 
 KeptCopyCalls DosKeptCopyCalls() {
-  return {Rename,    Nothing,   DosLook,    Remove,           PutBack,
-          WaitATick, Deletable, HoldsAList, kTicksBeforeStale};
+  return {Rename,    Nothing,           DosLook,    Remove,           PutBack,
+          WaitATick, DosRemoveLeftFile, HoldsAList, kTicksBeforeStale};
 }
 
 int DosRenameOver(const char* from, const char* to) {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "host/dos/cluster_check.h"
 #include "host/dos/dos_call.h"
+#include "host/dos/drive_look.h"
 #include "host/dos/kept_copy_calls.h"
 #include "host/error_numbers.h"
 #include "host/fault_hook.h"
@@ -46,6 +46,15 @@ long MinutesNow() {
   return days * 1440 + (registers.cx >> 8) * 60 + (registers.cx & 0xFF);
 }
 
+DriveLook* settle_look = nullptr;  // the settle's look at the drive, while it runs
+
+// DOS's buffers go to the disk, and MS-DOS forgets them: the sectors read next are the disk's.
+void DiskReset() {
+  InterruptRegisters registers;
+  registers.ax = 0x0D00;
+  DosCall("disk-reset", registers, kDosWriteFault);
+}
+
 // What find first and find next (4Eh, 4Fh) leave in the disk transfer area.
 struct FoundFile {
   uint8_t reserved[21];
@@ -56,10 +65,9 @@ struct FoundFile {
   char name[13];
 } __attribute__((packed));
 
-// Deletes our temporary files an hour old or older beside `target`: true when each that was
-// found could be deleted without freeing clusters another file holds, and *found when there
-// was one.
-bool RemoveLeftTemporaryFiles(const char* target, DriveLook& look, bool* found_one) {
+// Deletes our temporary files an hour old or older beside `target`: true when the drive
+// could be looked at for each, and *found when there was one.
+bool RemoveLeftTemporaryFiles(const char* target, bool* found_one) {
   char pattern[kMaxTemporaryName];
   if (!NameInFolderOf(target, kSeparators, kShortTemporaryPattern, pattern, sizeof pattern))
     return true;
@@ -80,11 +88,7 @@ bool RemoveLeftTemporaryFiles(const char* target, DriveLook& look, bool* found_o
         now - PackedMinutes(found.date, found.time) >= kLeftTemporaryMinutes &&
         NameInFolderOf(target, kSeparators, found.name, left, sizeof left)) {
       *found_one = true;
-      if (Steps().kept_copy.deletable(left, &look)) {
-        DosDelete("delete-left", left);
-      } else {
-        trusted = false;
-      }
+      trusted = Steps().kept_copy.remove_left(left) != kLeftFileUntrusted && trusted;
     }
     registers = InterruptRegisters();
     registers.ax = 0x4F00;
@@ -94,17 +98,42 @@ bool RemoveLeftTemporaryFiles(const char* target, DriveLook& look, bool* found_o
 
 }  // namespace
 
+int DosRemoveLeftFile(const char* name) {
+  if (settle_look == nullptr) return kLeftFileUntrusted;
+  DiskReset();
+  switch (settle_look->WayFor(name)) {
+    case LeftFileWay::kDelete: {
+      int error = DosDelete("delete-left", name);
+      return error == 0 ? 0 : MapError(error, Side::kWriting);
+    }
+    case LeftFileWay::kDropEntry: {
+      bool dropped = settle_look->DropEntry();
+      DiskReset();
+      return dropped ? 0 : kLeftFileUntrusted;
+    }
+    default:
+      return kLeftFileUntrusted;
+  }
+}
+
 int DosSettleLeftFiles(const char* target, uint8_t* scratch, size_t size) {
   DriveLook look(scratch, size);
+  settle_look = &look;
   bool found = false;
-  bool trusted = RemoveLeftTemporaryFiles(target, look, &found);
-  int error = SettleKept(Steps().kept_copy, target, &look, &found);
-  if (error == kPathNotFound) return error;
+  bool trusted = RemoveLeftTemporaryFiles(target, &found);
+  int error = SettleKept(Steps().kept_copy, target, &found);
   trusted = trusted && error == 0;
-  // After a cut the list itself is looked at too: its replace deletes it in the end.
-  if (found && trusted && DosLook(target) == Look::kPresent) {
-    trusted = Steps().kept_copy.deletable(target, &look);
+  // After a cut the list itself is looked at too, since its replace deletes it in the end:
+  // one that still shares clusters, once our other files are gone, is no list of ours alone.
+  if (error == 0 && found && DosLook(target) == Look::kPresent) {
+    DiskReset();
+    LeftFileWay way = look.WayFor(target);
+    trusted = trusted &&
+              (way == LeftFileWay::kDelete || (way == LeftFileWay::kDropEntry && look.DropEntry()));
+    DiskReset();
   }
+  settle_look = nullptr;
+  if (error == kPathNotFound) return error;
   return trusted ? 0 : kLeftFileUntrusted;
 }
 

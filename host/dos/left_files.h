@@ -6,7 +6,10 @@
 // What a stopped run left beside the list on a DOS drive, settled before a run writes.
 namespace host {
 
-/// SettleLeftFiles on DOS: the look at the drive's FAT decides what may be deleted.
+/// SettleLeftFiles on DOS: the look at the drive's FAT decides how each left file goes.
 int DosSettleLeftFiles(const char* target, uint8_t* scratch, size_t size);
+/// The kept-copy calls' remove_left on DOS, while the settle runs: deleted where DOS frees only
+/// its own clusters, else its entry alone given up; kLeftFileUntrusted where that cannot be.
+int DosRemoveLeftFile(const char* name);
 
 }  // namespace host

@@ -31,10 +31,14 @@ uint16_t KeyboardBios(InterruptRegisters& registers);
 /// The clock BIOS (int 1Ah); returns the flags.
 uint16_t ClockBios(InterruptRegisters& registers);
 
+/// The system BIOS (int 15h), where DESQview answers too; returns the flags.
+uint16_t SystemBios(InterruptRegisters& registers);
+/// The multiplex interrupt (int 2Fh), where Windows answers; returns the flags.
+uint16_t Multiplex(InterruptRegisters& registers);
 /// The disk BIOS (int 13h); returns the flags.
 uint16_t DiskBios(InterruptRegisters& registers);
-/// DOS's absolute disk read (int 25h); returns the flags.
-uint16_t AbsoluteDiskRead(InterruptRegisters& registers);
+/// DOS's absolute disk read (int 25h), or with `write` its write (int 26h); returns the flags.
+uint16_t AbsoluteDisk(bool write, InterruptRegisters& registers);
 
 /// Copies `count` bytes from `segment`:`offset` into the data segment.
 void FarRead(uint16_t segment, uint16_t offset, void* dest, uint16_t count);

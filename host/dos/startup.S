@@ -109,7 +109,7 @@ kvz_interrupt\number:
   popw %ds
   int $0x\number
   .if \leaves_flags
-  popw %bp                    # int 25h returns by RETF, leaving the caller's flags behind
+  popw %bp                    # int 25h and 26h return by RETF, leaving the caller's flags behind
   .endif
   pushfw
   movl 2(%esp), %ebp          # r, through SS, which every call keeps
@@ -136,7 +136,10 @@ kvz_interrupt\number:
   interrupt_wrapper 1a
   interrupt_wrapper 21
   interrupt_wrapper 25, 1
+  interrupt_wrapper 26, 1
   interrupt_wrapper 13
+  interrupt_wrapper 15
+  interrupt_wrapper 2f
 
 # void kvz_far_copy(uint16_t from_segment, uint16_t from_offset, uint16_t to_segment,
 #                   uint16_t to_offset, uint16_t count): through FS and GS, which the

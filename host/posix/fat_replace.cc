@@ -68,9 +68,6 @@ int RenameToFreeName(const char*, const char* from, const char* to) {
 // The lock keeps our other runs out: no wait for one between its renames.
 void NoWait() {}
 
-// Linux cannot read a drive's FAT as a user: the order of the steps alone keeps it whole.
-bool TakenAsDeletable(const char*, void*) { return true; }
-
 // Holds off every signal while the list is between its two names, and orders our own runs
 // on one folder; a lock that cannot be had only loses that order.
 class ReplaceGuard {
@@ -118,8 +115,10 @@ int OnFat(const char* file, bool* fat, const char* call) {
 }
 
 KeptCopyCalls FatKeptCopyCalls() {
+  // Linux's own FAT driver frees a left file's clusters: the order of the steps alone keeps
+  // the FAT whole, so a left file goes as any other.
   return {RenameToFreeName, PutOnDisk,  LookAt, RemoveEntryFirst, PutBack, NoWait,
-          TakenAsDeletable, HoldsAList, 0};
+          RemoveEntryFirst, HoldsAList, 0};
 }
 
 int ReplaceOnFat(const char* from, const char* to) {
@@ -130,7 +129,7 @@ int ReplaceOnFat(const char* from, const char* to) {
 int SettleKeptOnFat(const char* target) {
   ReplaceGuard guard(target);
   bool found = false;
-  return SettleKept(Steps().kept_copy, target, nullptr, &found);
+  return SettleKept(Steps().kept_copy, target, &found);
 }
 
 }  // namespace host

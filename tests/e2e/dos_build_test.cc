@@ -139,7 +139,7 @@ TEST_F(DosBuild, LeftFilesAreSettledBeforeTheListIsCreated) {
     return std::find(calls.begin(), calls.end(), name) - calls.begin();
   };
   EXPECT_LT(first("find-left"), first("create"));
-  EXPECT_LT(first("delete-old"), first("create"));
+  EXPECT_LT(first("delete-left"), first("create"));
   EXPECT_EQ(OutcomeOf(session_, "S").files, kBoardFiles);
 }
 

@@ -7,9 +7,13 @@ A cut can leave a directory entry that names clusters the FAT marks free (MS-DOS
 delete's FAT before its folder), or two entries that name the same clusters (DOSBox's rename
 writes the new entry before it removes the old one). Deleting such a file frees clusters that
 another file owns or will own. The fixtures are those states, made by hand on a FAT16 disk;
-the board then appends to its log, as it does after each transfer, and the run follows. It
-must leave the board's files as they were, the log exactly as appended, the list whole, and no
-damage the checker did not find before; it ends with report 154, or with the new list.
+the board then appends to its log and writes another file, as it does after a transfer, and
+the run follows. It must end with the new list and nothing else of ours, the board's files
+exactly as the board wrote them, and fsck.fat naming no board file.
+
+Where the program cannot read the drive (in DOSBox, two images it cannot tell apart), it
+stops with report 154 and changes nothing; the screen points to README.TXT, and what that
+says, followed as written, gives the new list.
 
 Also here: a temporary file of ours from earlier the same day goes once it is an hour old,
 by the clock and not by the date, and a younger one stays. The test build's planted faults
@@ -40,6 +44,10 @@ OLD_LIST = b"the list of the previous run\r\n"
 KEPT_LIST = b"the list before that one, kept as XFERS.OLD\r\n"
 CLOCK = "2026-12-24T12:00:00"
 REPORT_154 = b"Runtime error 154 at 0004:0018.\r\n"
+SCREEN_154 = ("D:\\B\\xfers.pcb: a file a power cut left could not be checked: see "
+              "\"After a power cut\" in README.TXT")
+SETUP_DOS = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(
+    __file__)))), "doc", "setup-dos.md")
 
 
 class Fat16:
@@ -96,6 +104,22 @@ class Fat16:
                 return
             cluster = following
 
+    def entry_like(self, path, like):
+        """The entry of `path` made to name the clusters of `like`, its own chain freed: what
+        DOSBox's rename of `like` to `path` leaves where a cut comes before it removes the
+        old entry."""
+        self.free_in_first_fat(self.first_cluster(path))
+        self.free_in_second_fat(self.first_cluster(path))
+        at, source = self.entry(path), self.entry(like)
+        self.disk[at + 11:at + 32] = self.disk[source + 11:source + 32]
+
+    def free_in_second_fat(self, cluster):
+        self.fat, saved = self.fat + self.fat_bytes, self.fat
+        try:
+            self.free_in_first_fat(cluster)
+        finally:
+            self.fat = saved
+
     def copy_entry(self, path, name):
         """A second entry beside `path` naming its clusters, as DOSBox's cut rename leaves one,
         with DOSBox's time stamp of nothing."""
@@ -139,7 +163,17 @@ def state_shared(fat):
     fat.copy_entry("/B/XFERS.PCB", "KVZ0A1B2.TMP")
 
 
-STATES = [("free cluster", state_free_cluster), ("shared clusters", state_shared)]
+def state_kept_names_the_list(fat):
+    """XFERS.OLD and XFERS.PCB name the same clusters."""
+    fat.entry_like("/B/XFERS.OLD", "/B/XFERS.PCB")
+
+
+# (what the state is, how it is made, whether the board writes before the run)
+STATES = [("free cluster", state_free_cluster, True),
+          ("free cluster, nothing written since", state_free_cluster, False),
+          ("shared clusters", state_shared, True),
+          ("the kept copy names the list's clusters", state_kept_names_the_list, True)]
+OURS = ("XFERS.OLD", ".TMP")
 
 
 class LeftFiles(unittest.TestCase):
@@ -147,17 +181,21 @@ class LeftFiles(unittest.TestCase):
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="kvz-left-")
         cls.machine = freedos.Machine(cls.work, DISKETTE, DOS_BUILD)
-        cls.new_list = cls.list_of_board()
+        cls.lists = {writes: cls.list_of_board(writes) for writes in (True, False)}
 
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.work, ignore_errors=True)
 
+    def new_list(self, writes):
+        return self.lists[writes]
+
     @classmethod
-    def list_of_board(cls):
-        """The list a clean run makes of the example board with the appended log line."""
+    def list_of_board(cls, writes):
+        """The list a clean run makes of the example board, with the board's writes or not."""
         files = freedos.example_board()
-        files["/B/DOWNLOAD.TXT"] += freedos.APPENDED
+        if writes:
+            files = freedos.board_after_writes(files)
         disk = os.path.join(cls.work, "clean.img")
         make_disk(disk, files)
         system = cls.machine.system_disk(["set PCBDAT=D:\\B\\PCBOARD.DAT",
@@ -194,9 +232,9 @@ class LeftFiles(unittest.TestCase):
                 return f.read()
         return read
 
-    def append_to_log(self, host, disk):
-        """The board appends a line to its log, as after a transfer."""
-        self.boot(host, disk, [freedos.append_to_log("D")], [])
+    def board_writes(self, host, disk):
+        """The board appends a line to its log and writes another file, as after a call."""
+        self.boot(host, disk, freedos.board_writes("D"), [])
 
     def run_on(self, host, disk, program="KVZ-XFER.EXE", plant=None):
         """The program runs on the board: (exit code, output)."""
@@ -206,43 +244,79 @@ class LeftFiles(unittest.TestCase):
         read = self.boot(host, disk, batch, [program])
         return int(read("RUN.RC")), read("RUN.OUT")
 
-    def harm(self, host, state, program="KVZ-XFER.EXE", plant=None):
-        """What the run on the fixture damaged: a list of findings, empty when none."""
+    def harm(self, host, state, writes=True, program="KVZ-XFER.EXE", plant=None):
+        """What is wrong after the run on the fixture: a list of findings, empty when none."""
         disk, files = self.fixture(state)
-        self.append_to_log(host, disk)
-        _, damaged_before = read_back(disk, self.work, [])
+        if writes:
+            self.board_writes(host, disk)
+            files = freedos.board_after_writes(files)
         code, out = self.run_on(host, disk, program, plant)
         findings = []
-        expected = {**files, "/B/DOWNLOAD.TXT": files["/B/DOWNLOAD.TXT"] + freedos.APPENDED}
-        found, damaged = read_back(disk, self.work, ["/B/XFERS.PCB", *expected])
-        listed = found["/B/XFERS.PCB"]
-        for path, data in expected.items():
+        found, damaged = read_back(disk, self.work, ["/B/XFERS.PCB", *files])
+        for path, data in files.items():
             if found[path] != data:
-                findings.append(path + " changed")
-        if (code, out) == (154, REPORT_154):
-            if listed != OLD_LIST:
-                findings.append("the list changed though the run stopped")
-        elif code != 0 or listed != self.new_list:
-            findings.append("exit code %d, %r, list %r" % (code, out, (listed or b"")[:40]))
-        if damaged - damaged_before:
-            findings.append("the checker finds new damage in " + ", ".join(sorted(damaged)))
+                findings.append(path + " is not as the board wrote it")
+        if code != 0 or found["/B/XFERS.PCB"] != self.new_list(writes):
+            findings.append("exit code %d, %r, list %r" % (code, out,
+                                                           (found["/B/XFERS.PCB"] or b"")[:40]))
+        ours = [n for n in self.names(disk) if n.endswith(OURS)]
+        if ours:
+            findings.append("left of ours: " + ", ".join(ours))
+        if damaged & ({p[3:] for p in files} | {"?"}):
+            findings.append("the checker names " + ", ".join(sorted(damaged)))
         return findings, code
 
-    def test_a_run_on_an_untrusted_left_file_harms_nothing(self):
+    def names(self, disk):
+        with open(disk, "rb") as f:
+            state = fat_disk.cut_partition(f.read(), os.path.join(self.work, "part.img"))
+        return file_systems.Fat(16).names(state, "/B")
+
+    def test_a_run_on_an_untrusted_left_file_makes_the_list_and_harms_nothing(self):
         for host in ("FreeDOS", "DOSBox"):
-            for name, state in STATES:
+            for name, state, writes in STATES:
                 with self.subTest(host=host, state=name):
-                    findings, code = self.harm(host, state)
+                    findings, code = self.harm(host, state, writes)
                     print("\n%s, %s: exit code %d" % (host, name, code))
                     self.assertEqual([], findings)
 
     def test_left_files_deleted_without_a_look_are_caught(self):
         for host in ("FreeDOS", "DOSBox"):
-            for name, state in STATES:
+            for name, state, writes in STATES:
+                if not writes:
+                    continue  # nothing there for DOS's delete to harm
                 with self.subTest(host=host, state=name):
-                    findings, _ = self.harm(host, state, "KVZFAULT.EXE", "no-look")
+                    findings, _ = self.harm(host, state, writes, "KVZFAULT.EXE", "no-look")
                     print("\nno-look, %s, %s: %s" % (host, name, findings))
                     self.assertNotEqual([], findings)
+
+    def test_where_the_drive_cannot_be_read_the_run_stops_and_readme_says_what_mends_it(self):
+        """In DOSBox with a second image made like the board's, the BIOS disk that holds D:
+        cannot be told: report 154, the screen line, nothing changed. Then what README.TXT
+        says for DOSBox: one run in a DOSBox that mounts the board's image alone."""
+        disk, files = self.fixture(state_kept_names_the_list)
+        self.board_writes("DOSBox", disk)
+        twin = os.path.join(self.work, "TWIN.IMG")
+        shutil.copy(disk, twin)
+        with open(disk, "rb") as f:
+            before = f.read()
+        batch = ["set PCBDAT=D:\\B\\PCBOARD.DAT", "C:\\KVZ-XFER.EXE D:\\B\\ > C:\\RUN.OUT",
+                 "call C:\\ERRLVL.BAT C:\\RUN.RC", "C:\\SCRDUMP.EXE C:\\RUN.SCR"]
+        folder = dosbox.run(self.work, disk, batch, DOS_BUILD, ["KVZ-XFER.EXE", "SCRDUMP.EXE"],
+                            bios_disk=twin)
+        with open(os.path.join(folder, "RUN.SCR"), "rb") as f:
+            screen = f.read()
+        rows = [screen[160 * row:160 * (row + 1):2].decode("cp437") for row in range(25)]
+        with open(os.path.join(folder, "RUN.OUT"), "rb") as f:
+            self.assertEqual(REPORT_154, f.read())
+        self.assertIn(SCREEN_154, "".join(rows))
+        with open(disk, "rb") as f:
+            self.assertEqual(before, f.read())
+        with open(SETUP_DOS) as f:
+            self.assertIn("a DOSBox that mounts the board's image alone", " ".join(f.read().split()))
+        code, out = self.run_on("DOSBox", disk)
+        found, damaged = read_back(disk, self.work, ["/B/XFERS.PCB"])
+        self.assertEqual((0, b"", self.new_list(True)), (code, out, found["/B/XFERS.PCB"]))
+        self.assertEqual([], [n for n in self.names(disk) if n.endswith(OURS)])
 
     def left_temporary_files_after_a_run(self, plant=None):
         """A temporary file of ours from 10:00 and one from 11:45, with the clock at 12:00:
@@ -260,6 +334,23 @@ class LeftFiles(unittest.TestCase):
         with open(disk, "rb") as f:
             state = fat_disk.cut_partition(f.read(), os.path.join(self.work, "part.img"))
         return [n for n in file_systems.Fat(16).names(state, "/B") if n.endswith(".TMP")]
+
+    def test_the_mend_for_a_cross_link_that_readme_gives_runs_as_written(self):
+        """The log and a left XFERS.OLD that share clusters, mended under FreeDOS by the
+        lines README.TXT gives (CHKDSK aside: the boot diskette has none; it only reclaims
+        lost clusters): the log as the board wrote it, and the checker names no file."""
+        disk, files = self.fixture(state_free_cluster)
+        self.board_writes("FreeDOS", disk)
+        files = freedos.board_after_writes(files)
+        self.assertIn("DOWNLOAD.TXT", read_back(disk, self.work, [])[1])
+        with open(SETUP_DOS) as f:
+            section = f.read().split("## After a power cut")[1].split("\n## ")[0]
+        lines = section.split("```\n")[1].splitlines()
+        self.assertEqual("CHKDSK D: /F", lines[-1])
+        self.boot("FreeDOS", disk, lines[:-1], [])
+        found, damaged = read_back(disk, self.work, list(files))
+        self.assertEqual(files, {path: found[path] for path in files})
+        self.assertEqual(set(), damaged)
 
     def test_a_temporary_file_an_hour_old_goes_by_the_clock(self):
         self.assertEqual(["KVZ00002.TMP"], self.left_temporary_files_after_a_run())

@@ -28,10 +28,12 @@ LAST = "exit\r\n"
 
 
 def image_mount(letter, image):
-    """The DOSBox command that mounts a disk image made by fat_disk as drive `letter`."""
-    return "imgmount %s %s -size 512,%d,%d,%d -t hdd -fs fat" % (
+    """The DOSBox command that mounts a disk image made by fat_disk as drive `letter`, or as
+    a BIOS disk alone for a `letter` of "2" (the first BIOS hard disk) or "3"."""
+    return "imgmount %s %s -size 512,%d,%d,%d -t hdd -fs %s" % (
         letter, image, fat_disk.SECTORS_PER_TRACK, fat_disk.HEADS,
-        os.path.getsize(image) // (512 * fat_disk.HEADS * fat_disk.SECTORS_PER_TRACK))
+        os.path.getsize(image) // (512 * fat_disk.HEADS * fat_disk.SECTORS_PER_TRACK),
+        "none" if letter.isdigit() else "fat")
 
 
 # What DOSBox needs around it to run without a screen or a sound card.
@@ -104,19 +106,24 @@ class Machine:
                                              **(files or {})})
         return system
 
-    def boot(self, system, disks, log=None, seconds=120):
-        """Runs C:\\ALL.BAT with the one image of `disks` as D:; `log` keeps strace's log of
-        DOSBox's writes. True when the session ended itself."""
+    def boot(self, system, disks, log=None, seconds=120, bios_disk=None):
+        """Runs C:\\ALL.BAT with the one image of `disks` as D: (the second BIOS hard disk);
+        `bios_disk` is an image for the first, with no drive letter. `log` keeps strace's log
+        of DOSBox's writes. True when the session ended itself."""
         (disk,) = disks
-        return session(["mount c " + system, image_mount("d", disk)], seconds, log) is not None
+        # The BIOS disk first: DOSBox does not end a session where it comes after D:.
+        mounts = ["mount c " + system] + ([image_mount("2", bios_disk)] if bios_disk else [])
+        mounts.append(image_mount("d", disk))
+        return session(mounts, seconds, log) is not None
 
 
-def run(work, disk, batch, dos_build, programs, strace_log=None):
-    """Runs `batch` in DOSBox, C: a host folder with `programs`, D: the image `disk`; returns
-    the C: folder. `strace_log` keeps strace's log of DOSBox's writes."""
+def run(work, disk, batch, dos_build, programs, strace_log=None, bios_disk=None):
+    """Runs `batch` in DOSBox, C: a host folder with `programs`, D: the image `disk`;
+    returns the C: folder. `strace_log` keeps strace's log of DOSBox's writes; `bios_disk`
+    is an image for the first BIOS hard disk."""
     machine = Machine(work, dos_build)
     system = machine.system_disk(batch, programs)
-    if not machine.boot(system, [disk], log=strace_log):
+    if not machine.boot(system, [disk], log=strace_log, bios_disk=bios_disk):
         raise RuntimeError("DOSBox did not end its session")
     return system
 

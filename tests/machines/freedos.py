@@ -76,6 +76,24 @@ def append_to_log(drive):
     return "echo %s>> %s:\\B\\DOWNLOAD.TXT" % (APPENDED.decode().rstrip("\r\n"), drive)
 
 
+# Another file of the board's, written after a call (CALLERS.TXT).
+CALLERS = b"ANNA SMITH CALLED AT 12:00\r\n"
+
+
+def board_writes(drive):
+    """The batch lines with which the board on `drive` goes on after a transfer: APPENDED
+    appended to its log, and CALLERS.TXT written; each takes a cluster of its own, the first
+    clusters that DOS finds free."""
+    return [append_to_log(drive),
+            "echo %s> %s:\\B\\CALLERS.TXT" % (CALLERS.decode().rstrip("\r\n"), drive)]
+
+
+def board_after_writes(files):
+    """{path: bytes} of a board's files once board_writes has run on them."""
+    return {**files, "/B/DOWNLOAD.TXT": files["/B/DOWNLOAD.TXT"] + APPENDED,
+            "/B/CALLERS.TXT": CALLERS}
+
+
 class Machine:
     """FreeDOS from a copy of the boot diskette `diskette`, with the DOS build's programs
     from `dos_build`."""

@@ -1,4 +1,4 @@
-#include "host/dos/volume.h"
+#include "host/dos/fat_volume.h"
 
 #include <cstring>
 
@@ -13,6 +13,7 @@ enum Way : uint8_t { kDosShort = 1, kDosPacket, kDosFat32, kBios };
 constexpr uint16_t kRemoteBit = 0x1000;  // IOCTL 4409h: a redirected drive
 constexpr int kBiosDisks = 4;
 constexpr int kPartitionEntries = 4;
+constexpr uint16_t kFolderWrite = 0x4001;  // 7305h: a write, of folder data
 
 // What int 25h and 7305h take for a sector number beyond 16 bits.
 struct ReadPacket {
@@ -25,8 +26,9 @@ struct ReadPacket {
 uint16_t Get16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
 uint32_t Get32(const uint8_t* at) { return Get16(at) | static_cast<uint32_t>(Get16(at + 2)) << 16; }
 
-bool ReadByDos(uint8_t drive, uint8_t way, uint32_t sector, uint8_t* buffer) {
-  if (FaultHere("disk-read")) return false;
+// Reads (or writes) one sector through DOS; DOSBox's DOS answers without doing either.
+bool ByDos(bool write, uint8_t drive, uint8_t way, uint32_t sector, uint8_t* buffer) {
+  if (FaultHere(write ? "disk-write" : "disk-read")) return false;
   static ReadPacket packet;
   packet = {sector, 1, Near(buffer), DataSegment()};
   InterruptRegisters registers;
@@ -36,25 +38,31 @@ bool ReadByDos(uint8_t drive, uint8_t way, uint32_t sector, uint8_t* buffer) {
     registers.cx = 1;
     registers.dx = static_cast<uint16_t>(sector);
     registers.bx = Near(buffer);
-    return (AbsoluteDiskRead(registers) & kCarryFlag) == 0;
+    return (AbsoluteDisk(write, registers) & kCarryFlag) == 0;
   }
   registers.cx = 0xFFFF;
   registers.bx = Near(&packet);
   if (way == kDosPacket) {
     registers.ax = drive;
-    return (AbsoluteDiskRead(registers) & kCarryFlag) == 0;
+    return (AbsoluteDisk(write, registers) & kCarryFlag) == 0;
   }
   registers.ax = 0x7305;
   registers.dx = static_cast<uint16_t>(drive + 1);
+  registers.si = write ? kFolderWrite : 0;
   return DosCall(nullptr, registers) == 0;
 }
 
-bool ReadByBios(uint8_t disk, uint16_t heads, uint16_t sectors, uint32_t sector, uint8_t* buffer) {
-  if (FaultHere("disk-read")) return false;
+bool ReadByDos(uint8_t drive, uint8_t way, uint32_t sector, uint8_t* buffer) {
+  return ByDos(false, drive, way, sector, buffer);
+}
+
+bool ByBios(bool write, uint8_t disk, uint16_t heads, uint16_t sectors, uint32_t sector,
+            uint8_t* buffer) {
+  if (FaultHere(write ? "disk-write" : "disk-read")) return false;
   uint32_t cylinder = sector / (heads * sectors);
   if (cylinder > 1023) return false;
   InterruptRegisters registers;
-  registers.ax = 0x0201;
+  registers.ax = write ? 0x0301 : 0x0201;
   registers.cx = static_cast<uint16_t>((cylinder & 0xFF) << 8 | (cylinder >> 2 & 0xC0) |
                                        (sector % sectors + 1));
   registers.dx = static_cast<uint16_t>((sector / sectors % heads) << 8 | disk);
@@ -62,18 +70,27 @@ bool ReadByBios(uint8_t disk, uint16_t heads, uint16_t sectors, uint32_t sector,
   return (DiskBios(registers) & kCarryFlag) == 0;
 }
 
-bool ReadSector(const Volume& volume, uint32_t sector, uint8_t* buffer) {
+bool ReadByBios(uint8_t disk, uint16_t heads, uint16_t sectors, uint32_t sector, uint8_t* buffer) {
+  return ByBios(false, disk, heads, sectors, sector, buffer);
+}
+
+// Through the way the volume was found: a sector is never written by a way that read nothing.
+bool Sector(bool write, const FatVolume& volume, uint32_t sector, uint8_t* buffer) {
   if (volume.way == kBios) {
-    return ReadByBios(volume.bios_disk, volume.bios_heads, volume.bios_sectors,
-                      volume.bios_start + sector, buffer);
+    return ByBios(write, volume.bios_disk, volume.bios_heads, volume.bios_sectors,
+                  volume.bios_start + sector, buffer);
   }
-  return ReadByDos(volume.drive, volume.way, sector, buffer);
+  return ByDos(write, volume.drive, volume.way, sector, buffer);
+}
+
+bool ReadSector(const FatVolume& volume, uint32_t sector, uint8_t* buffer) {
+  return Sector(false, volume, sector, buffer);
 }
 
 bool PowerOfTwo(uint32_t x) { return x != 0 && (x & (x - 1)) == 0; }
 
 // Takes the volume's layout from its boot sector; false when it holds no FAT's.
-bool TakeBootSector(const uint8_t* boot, size_t room, Volume* volume) {
+bool TakeBootSector(const uint8_t* boot, size_t room, FatVolume* volume) {
   uint16_t sector_size = Get16(boot + 0x0B);
   uint8_t per_cluster = boot[0x0D];
   uint16_t reserved = Get16(boot + 0x0E);
@@ -121,11 +138,11 @@ bool IsFatPartition(uint8_t type) {
 // An emulator whose int 25h reads nothing: the partition of a BIOS disk whose boot sector
 // gives the clusters DOS gives for the drive. Two such partitions (two images made alike)
 // cannot be told apart: *matches counts them, and the volume is the first.
-bool FindOnBiosDisk(uint8_t* scratch, size_t size, Volume* volume, int* matches) {
+bool FindOnBiosDisk(uint8_t* scratch, size_t size, FatVolume* volume, int* matches) {
   *matches = 0;
   uint16_t per_cluster, sector_size, total;
   if (!DosGeometry(volume->drive, &per_cluster, &sector_size, &total)) return false;
-  Volume first;
+  FatVolume first;
   for (int disk = 0x80; disk < 0x80 + kBiosDisks; ++disk) {
     InterruptRegisters registers;
     registers.ax = 0x0800;
@@ -139,7 +156,7 @@ bool FindOnBiosDisk(uint8_t* scratch, size_t size, Volume* volume, int* matches)
     for (int entry = 0; entry < kPartitionEntries; ++entry) {
       const uint8_t* at = table + 16 * entry;
       if (!IsFatPartition(at[4])) continue;
-      Volume found = *volume;
+      FatVolume found = *volume;
       found.way = kBios;
       found.bios_disk = static_cast<uint8_t>(disk);
       found.bios_start = Get32(at + 8);
@@ -165,9 +182,9 @@ bool IsRemote(uint8_t drive) {
 
 }  // namespace
 
-VolumeKind OpenVolume(uint8_t drive, uint8_t* scratch, size_t size, Volume* volume) {
+VolumeKind OpenVolume(uint8_t drive, uint8_t* scratch, size_t size, FatVolume* volume) {
   if (IsRemote(drive)) return VolumeKind::kNoFat;
-  *volume = Volume();
+  *volume = FatVolume();
   volume->drive = drive;
   bool dos_read_something = false;
   for (uint8_t way = kDosShort; way <= kDosFat32; ++way) {
@@ -191,7 +208,7 @@ VolumeKind OpenVolume(uint8_t drive, uint8_t* scratch, size_t size, Volume* volu
   return VolumeKind::kFat;
 }
 
-bool FatEntry(Volume& volume, uint32_t cluster, uint32_t* next) {
+bool FatEntry(FatVolume& volume, uint32_t cluster, uint32_t* next) {
   if (cluster < 2 || cluster > volume.clusters + 1) return false;
   uint32_t offset = volume.fat_bits == 12   ? cluster + cluster / 2
                     : volume.fat_bits == 16 ? cluster * 2
@@ -217,22 +234,27 @@ bool FatEntry(Volume& volume, uint32_t cluster, uint32_t* next) {
   return true;
 }
 
-bool EndsChain(const Volume& volume, uint32_t entry) {
+bool EndsChain(const FatVolume& volume, uint32_t entry) {
   uint32_t end = volume.fat_bits == 12 ? 0xFF8 : volume.fat_bits == 16 ? 0xFFF8 : 0x0FFFFFF8;
   return entry >= end;
 }
 
-void ForgetSectors(Volume& volume) {
+void ForgetSectors(FatVolume& volume) {
   volume.window_sector = 0xFFFFFFFFu;
   volume.folder_sector_number = 0xFFFFFFFFu;
 }
 
-bool ReadFolderSector(Volume& volume, uint32_t sector) {
+bool ReadFolderSector(FatVolume& volume, uint32_t sector) {
   if (sector == volume.folder_sector_number) return true;
   volume.folder_sector_number = 0xFFFFFFFFu;
   if (!ReadSector(volume, sector, volume.folder_sector)) return false;
   volume.folder_sector_number = sector;
   return true;
+}
+
+bool WriteFolderSector(FatVolume& volume, uint32_t sector) {
+  volume.folder_sector_number = 0xFFFFFFFFu;
+  return Sector(true, volume, sector, volume.folder_sector);
 }
 
 }  // namespace host

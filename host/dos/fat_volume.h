@@ -3,14 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 
-// The FAT of the drive that holds a file, read sector by sector, so that the layer can look
-// at a file's clusters before DOS frees them. DOS reads it (int 25h, or 7305h for FAT32);
-// where an emulator's DOS answers int 25h without reading (DOSBox), its image is read through
-// the BIOS disk that matches the drive.
+// The sectors of a local drive's FAT and folders, so that the layer can look at a file's
+// clusters before DOS frees them, and give up a folder entry without DOS. DOS reads and writes
+// them (int 25h and 26h, or 7305h for FAT32); where an emulator's DOS answers those without
+// reading (DOSBox), its image is reached through the BIOS disk that matches the drive.
 namespace host {
 
 /// Where a drive's FAT and folders lie, and how its sectors are read.
-struct Volume {
+struct FatVolume {
   uint8_t drive = 0;  // 0 for A:
   uint8_t way = 0;    // how sectors are read
   uint8_t bios_disk = 0;
@@ -41,14 +41,16 @@ enum class VolumeKind {
 
 /// Finds how to read drive `drive` (0 for A:); `scratch` of `size` bytes (three sectors)
 /// holds what is read.
-VolumeKind OpenVolume(uint8_t drive, uint8_t* scratch, size_t size, Volume* volume);
+VolumeKind OpenVolume(uint8_t drive, uint8_t* scratch, size_t size, FatVolume* volume);
 /// The FAT's entry for `cluster`; false when it could not be read.
-bool FatEntry(Volume& volume, uint32_t cluster, uint32_t* next);
+bool FatEntry(FatVolume& volume, uint32_t cluster, uint32_t* next);
 /// True for an entry that ends a chain.
-bool EndsChain(const Volume& volume, uint32_t entry);
+bool EndsChain(const FatVolume& volume, uint32_t entry);
 /// Forgets the sectors held: DOS may have written them since.
-void ForgetSectors(Volume& volume);
+void ForgetSectors(FatVolume& volume);
 /// Reads sector `sector` of the volume into its folder buffer, unless it is there already.
-bool ReadFolderSector(Volume& volume, uint32_t sector);
+bool ReadFolderSector(FatVolume& volume, uint32_t sector);
+/// Writes the folder buffer to sector `sector` the way it was read; false when that failed.
+bool WriteFolderSector(FatVolume& volume, uint32_t sector);
 
 }  // namespace host

@@ -1,9 +1,8 @@
-#include "host/dos/cluster_check.h"
+#include "host/dos/drive_look.h"
 
 #include <cstring>
 
 #include "host/dos/dos_call.h"
-#include "host/dos/volume.h"
 #include "host/file_system.h"
 
 namespace host {
@@ -15,6 +14,9 @@ constexpr uint8_t kLongName = 0x0F;  // the attributes of a long-name entry
 constexpr uint8_t kFolder = 0x10;
 constexpr uint8_t kLabel = 0x08;
 constexpr uint8_t kDeleted = 0xE5;
+
+// What a walk of the FAT or the folders found.
+enum class Found { kNo, kYes, kFailed };
 
 // A file's clusters, as stretches of consecutive numbers.
 struct Chain {
@@ -49,20 +51,20 @@ struct FolderCursor {
   bool failed = false;
 };
 
-FolderCursor CursorAt(const Volume& volume, uint32_t cluster) {
+FolderCursor CursorAt(const FatVolume& volume, uint32_t cluster) {
   FolderCursor cursor;
   cursor.cluster = cluster == 0 ? volume.root_cluster : cluster;
   return cursor;
 }
 
-uint32_t SectorOf(const Volume& volume, const FolderCursor& cursor) {
+uint32_t SectorOf(const FatVolume& volume, const FolderCursor& cursor) {
   if (cursor.cluster == 0) return volume.root_start + cursor.sector;
   return volume.data_start + (cursor.cluster - 2) * volume.sectors_per_cluster + cursor.sector;
 }
 
 // The next entry in use (or deleted), with where it lies; false at the folder's end or when a
 // read failed (cursor.failed).
-bool NextEntry(Volume& volume, FolderCursor& cursor, const uint8_t** entry, uint64_t* where) {
+bool NextEntry(FatVolume& volume, FolderCursor& cursor, const uint8_t** entry, uint64_t* where) {
   const uint32_t per_sector = volume.sector_size / 32u;
   for (;;) {
     if (cursor.entry == per_sector) {
@@ -83,15 +85,15 @@ bool NextEntry(Volume& volume, FolderCursor& cursor, const uint8_t** entry, uint
     // Read again each time: a folder below this one may have used the buffer meanwhile.
     if (!ReadFolderSector(volume, sector)) return !(cursor.failed = true);
     const uint8_t* at = volume.folder_sector + 32 * cursor.entry;
-    *where = uint64_t{sector} * per_sector + cursor.entry++;
-    if (at[0] == 0) return false;  // no entry after this one was ever used
+    *where = uint64_t{sector} << 8 | cursor.entry++;  // a sector holds at most 128
+    if (at[0] == 0) return false;                     // no entry after this one was ever used
     if (at[0] == kDeleted || at[11] == kLongName) continue;
     *entry = at;
     return true;
   }
 }
 
-uint32_t FirstCluster(const Volume& volume, const uint8_t* entry) {
+uint32_t FirstCluster(const FatVolume& volume, const uint8_t* entry) {
   uint32_t low = static_cast<uint32_t>(entry[26] | entry[27] << 8);
   uint32_t high = volume.fat_bits == 32 ? static_cast<uint32_t>(entry[20] | entry[21] << 8) : 0;
   return high << 16 | low;
@@ -114,61 +116,63 @@ bool EntryName(const char* part, size_t length, uint8_t (&name)[11]) {
   return true;
 }
 
-// Finds the entry for the canonical name `path` ("C:\B\XFERS.PCB").
-bool FindEntry(Volume& volume, const char* path, uint8_t (&found)[32], uint64_t* where) {
+// Finds the entry for the canonical name `path` ("C:\B\XFERS.PCB"): kNo when a folder
+// holds no such name.
+Found FindEntry(FatVolume& volume, const char* path, uint8_t (&found)[32], uint64_t* where) {
   uint32_t folder = 0;
   const char* part = path + 3;
   for (;;) {
     const char* end = part;
     while (*end != '\0' && *end != '\\') ++end;
     uint8_t name[11];
-    if (!EntryName(part, static_cast<size_t>(end - part), name)) return false;
+    if (!EntryName(part, static_cast<size_t>(end - part), name)) return Found::kNo;
     FolderCursor cursor = CursorAt(volume, folder);
     const uint8_t* entry;
     bool matched = false;
     while (!matched && NextEntry(volume, cursor, &entry, where)) {
       matched = std::memcmp(entry, name, sizeof name) == 0 && (entry[11] & kLabel) == 0;
     }
-    if (!matched) return false;
+    if (cursor.failed) return Found::kFailed;
+    if (!matched) return Found::kNo;
     if (*end == '\0') {
       std::memcpy(found, entry, sizeof found);
-      return true;
+      return Found::kYes;
     }
-    if ((entry[11] & kFolder) == 0) return false;
+    if ((entry[11] & kFolder) == 0) return Found::kNo;
     folder = FirstCluster(volume, entry);
     part = end + 1;
   }
 }
 
-// Collects the chain that starts at `first`; false unless every cluster is in use and the
-// chain ends. Its length may pass the entry's size: DOS writes a growing file's clusters
-// before its entry, and a cut between the two leaves the entry behind.
-bool CollectChain(Volume& volume, uint32_t first, Chain* chain) {
-  if (first == 0) return true;  // nothing to free
+// Collects the chain that starts at `first`: kYes when every cluster is in use and the chain
+// ends, kNo when it does not. Its length may pass the entry's size: DOS writes a growing
+// file's clusters before its entry, and a cut between the two leaves the entry behind.
+Found CollectChain(FatVolume& volume, uint32_t first, Chain* chain) {
   uint32_t cluster = first;
   for (uint32_t n = 1; n <= volume.clusters; ++n) {
     uint32_t next;
-    if (!FatEntry(volume, cluster, &next) || next == 0 || !chain->Add(cluster)) return false;
-    if (EndsChain(volume, next)) return true;
-    if (next < 2 || next > volume.clusters + 1) return false;
+    if (!FatEntry(volume, cluster, &next)) return Found::kFailed;
+    if (next == 0 || !chain->Add(cluster)) return Found::kNo;
+    if (EndsChain(volume, next)) return Found::kYes;
+    if (next < 2 || next > volume.clusters + 1) return Found::kNo;
     cluster = next;
   }
-  return false;  // a chain that loops
+  return Found::kNo;  // a chain that loops
 }
 
-// True when some cluster outside the chain leads into it.
-bool LedInto(Volume& volume, const Chain& chain, bool* failed) {
+// Whether some cluster outside the chain leads into it.
+Found LedInto(FatVolume& volume, const Chain& chain) {
   for (uint32_t cluster = 2; cluster <= volume.clusters + 1; ++cluster) {
     uint32_t next;
-    if (!FatEntry(volume, cluster, &next)) return *failed = true;
-    if (!chain.Holds(cluster) && chain.Holds(next)) return true;
+    if (!FatEntry(volume, cluster, &next)) return Found::kFailed;
+    if (!chain.Holds(cluster) && chain.Holds(next)) return Found::kYes;
   }
-  return false;
+  return Found::kNo;
 }
 
-// True when an entry other than the one at `own` starts in the chain: every folder of the
+// Whether an entry other than the one at `own` starts in the chain: every folder of the
 // drive is walked, depth first, without recursion.
-bool NamedElsewhere(Volume& volume, const Chain& chain, uint64_t own, bool* failed) {
+Found NamedElsewhere(FatVolume& volume, const Chain& chain, uint64_t own) {
   FolderCursor stack[kMaxDepth];
   int depth = 0;
   stack[depth++] = CursorAt(volume, 0);
@@ -177,19 +181,41 @@ bool NamedElsewhere(Volume& volume, const Chain& chain, uint64_t own, bool* fail
     const uint8_t* entry;
     uint64_t where;
     if (!NextEntry(volume, cursor, &entry, &where)) {
-      if (cursor.failed) return *failed = true;
+      if (cursor.failed) return Found::kFailed;
       --depth;
       continue;
     }
     uint32_t first = FirstCluster(volume, entry);
-    if (where != own && chain.Holds(first)) return true;
+    if (where != own && chain.Holds(first)) return Found::kYes;
     bool dots = entry[0] == '.';
     if ((entry[11] & kFolder) != 0 && !dots && first >= 2) {
-      if (depth == kMaxDepth) return *failed = true;
+      if (depth == kMaxDepth) return Found::kFailed;
       stack[depth++] = CursorAt(volume, first);
     }
   }
-  return false;
+  return Found::kNo;
+}
+
+// The way for a file whose entry (at `own`) starts its chain at `first`.
+LeftFileWay WayForChain(FatVolume& volume, uint32_t first, uint64_t own) {
+  if (first == 0) return LeftFileWay::kDelete;  // nothing to free
+  Chain chain;
+  uint32_t next;
+  if (!FatEntry(volume, first, &next)) return LeftFileWay::kCannotLook;
+  Found shared;
+  if (next == 0) {
+    // The whole chain is free: DOS's delete frees nothing, unless another entry names it.
+    chain.Add(first);
+    shared = NamedElsewhere(volume, chain, own);
+  } else {
+    shared = CollectChain(volume, first, &chain);
+    if (shared == Found::kFailed) return LeftFileWay::kCannotLook;
+    // A chain that is not whole may run into another file's clusters.
+    shared = shared == Found::kNo ? Found::kYes : LedInto(volume, chain);
+    if (shared == Found::kNo) shared = NamedElsewhere(volume, chain, own);
+  }
+  if (shared == Found::kFailed) return LeftFileWay::kCannotLook;
+  return shared == Found::kYes ? LeftFileWay::kDropEntry : LeftFileWay::kDelete;
 }
 
 // DOS's full name for a file (60h): drive, folders and the 8.3 name, in capitals.
@@ -201,30 +227,49 @@ bool CanonicalName(const char* name, char (&canonical)[kMaxHostName]) {
   return DosCall(nullptr, registers) == 0;
 }
 
+// Holds off a multitasker's other tasks (Windows, DESQview) from the read of the sector to its
+// write, so that no other node's DOS writes it in between; no answer where there is none.
+void HoldOtherTasks(bool hold) {
+  InterruptRegisters registers;
+  registers.ax = hold ? 0x1681 : 0x1682;
+  Multiplex(registers);
+  registers = InterruptRegisters();
+  registers.ax = hold ? 0x101B : 0x101C;
+  SystemBios(registers);
+}
+
 }  // namespace
 
-bool SafeToDelete(const char* name, DriveLook& look) {
+LeftFileWay DriveLook::WayFor(const char* name) {
   static char path[kMaxHostName];
-  if (!CanonicalName(name, path)) return false;
+  if (!CanonicalName(name, path)) return LeftFileWay::kCannotLook;
   // A name of a network or a host's share ("\\SERVER\...") has no FAT of ours.
-  if (path[1] != ':' || path[2] != '\\') return true;
+  if (path[1] != ':' || path[2] != '\\') return LeftFileWay::kDelete;
   uint8_t drive = static_cast<uint8_t>((path[0] | 0x20) - 'a');
-  if (!look.opened || look.volume.drive != drive) {
-    look.kind = OpenVolume(drive, look.scratch, look.size, &look.volume);
-    look.opened = true;
+  if (!opened_ || volume_.drive != drive) {
+    kind_ = OpenVolume(drive, scratch_, size_, &volume_);
+    opened_ = true;
   }
-  if (look.kind != VolumeKind::kFat) return look.kind == VolumeKind::kNoFat;
-  Volume& volume = look.volume;
-  ForgetSectors(volume);
-  uint8_t entry[32];
-  uint64_t where;
-  if (!FindEntry(volume, path, entry, &where)) return false;
-  Chain chain;
-  if (!CollectChain(volume, FirstCluster(volume, entry), &chain)) return false;
-  if (chain.runs == 0) return true;
-  bool failed = false;
-  if (LedInto(volume, chain, &failed) || failed) return false;
-  return !NamedElsewhere(volume, chain, where, &failed) && !failed;
+  if (kind_ != VolumeKind::kFat) {
+    return kind_ == VolumeKind::kNoFat ? LeftFileWay::kDelete : LeftFileWay::kCannotLook;
+  }
+  ForgetSectors(volume_);
+  // A name that DOS knows and the folders do not is a look that went wrong.
+  if (FindEntry(volume_, path, entry_, &entry_at_) != Found::kYes) return LeftFileWay::kCannotLook;
+  return WayForChain(volume_, FirstCluster(volume_, entry_), entry_at_);
+}
+
+bool DriveLook::DropEntry() {
+  uint32_t sector = static_cast<uint32_t>(entry_at_ >> 8);
+  uint8_t* entry = volume_.folder_sector + 32 * (entry_at_ & 0xFF);
+  ForgetSectors(volume_);
+  HoldOtherTasks(true);
+  bool same = ReadFolderSector(volume_, sector) && std::memcmp(entry, entry_, sizeof entry_) == 0;
+  if (same) entry[0] = kDeleted;
+  bool written = same && WriteFolderSector(volume_, sector);
+  HoldOtherTasks(false);
+  // A host that answers the write without writing (DOSBox's int 26h) shows the entry still.
+  return written && ReadFolderSector(volume_, sector) && entry[0] == kDeleted;
 }
 
 }  // namespace host
