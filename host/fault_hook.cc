@@ -2,9 +2,11 @@
 
 #ifdef KVZ_FAULT_INJECTION
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace host {
 namespace {
@@ -24,6 +26,9 @@ bool FaultHere(const char* call) {
     std::fprintf(stderr, "fault-call %ld %s\n", calls, call);
     std::fflush(stderr);
   }
+  // KVZ_FAULT_SLOW=NAME: each call of that name waits first, as a slow node's would.
+  if (Set("KVZ_FAULT_SLOW") && std::strcmp(std::getenv("KVZ_FAULT_SLOW"), call) == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
   return Set("KVZ_FAULT_AT") && std::atol(std::getenv("KVZ_FAULT_AT")) == calls;
 }
 

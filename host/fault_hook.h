@@ -7,7 +7,9 @@
 // KVZ_FAULT_CALL=NAME fails every call of that name, as a host that answers it otherwise, and
 // KVZ_FAULT_MARK=N writes sector 1 of BIOS disk N after each call that flushes DOS's buffers,
 // so that a log of the disk's writes shows which writes lie between two of them).
-// KVZ_FAULT_PLANT names faults planted on purpose, for the tests that must catch them.
+// KVZ_FAULT_SLOW=NAME makes each call of that name wait first (on DOS half a second, else
+// 0.3 s), as a slow node's would. KVZ_FAULT_PLANT names faults planted on purpose, for the
+// tests that must catch them.
 // In other builds the hook is compiled out.
 namespace host {
 

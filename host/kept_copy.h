@@ -30,8 +30,7 @@ struct KeptCopyCalls {
   int (*remove_left)(const char* name);
   /// False when `name` holds no list at all (HoldsAList).
   bool (*holds_a_list)(const char* name);
-  /// How many ticks a kept copy must stay before it counts as left by a stopped run: 0 where
-  /// a lock keeps our other runs out of the folder.
+  /// How many ticks a kept copy must stay before it counts as left by a stopped run.
   int ticks_before_stale;
 };
 

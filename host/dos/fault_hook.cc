@@ -4,6 +4,7 @@
 
 #include "host/dos/break_check.h"
 #include "host/dos/dos_call.h"
+#include "host/dos/kept_copy_calls.h"
 #include "host/environment.h"
 
 extern "C" uint16_t kvz_code_segment();
@@ -13,6 +14,7 @@ namespace host {
 namespace {
 
 long calls = 0;
+constexpr int kSlowTicks = 9;  // half a second: less than a node waits before a copy is left
 
 long NumberIn(const char* variable) {
   const char* value = LookUpEnvironment(variable);
@@ -69,6 +71,10 @@ bool FaultHere(const char* call) {
   // would have it.
   const char* every = LookUpEnvironment("KVZ_FAULT_CALL");
   if (every != nullptr && SameName(every, call)) return true;
+  // KVZ_FAULT_SLOW=NAME: each call of that name waits half a second first, as a slow node's.
+  const char* slow = LookUpEnvironment("KVZ_FAULT_SLOW");
+  for (int tick = 0; slow != nullptr && SameName(slow, call) && tick < kSlowTicks; ++tick)
+    WaitATick();
   if (settings.fail_at != calls) return false;
   if (!settings.type_ctrl_c) return true;
   TypeCtrlC();  // the next look for a break finds it

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/vfs.h>
@@ -16,6 +17,9 @@
 
 namespace host {
 namespace {
+
+// As long as a DOS node waits before a kept copy counts as left by a stopped run.
+constexpr int kTicksBeforeStale = 20;
 
 // A failed look is neither answer: the kept-copy steps take it as one where that is safe.
 Look LookAt(const char* name) {
@@ -65,8 +69,13 @@ int RenameToFreeName(const char*, const char* from, const char* to) {
   return rename(from, to) == 0 ? 0 : MapError(errno, Side::kWriting);
 }
 
-// The lock keeps our other runs out: no wait for one between its renames.
-void NoWait() {}
+// A tick of DOS's clock: the DOS build's nodes under DOSBox share a folder with this one,
+// outside its lock, and one may hold the kept name for a moment between its renames.
+void WaitATick() {
+  struct timespec tick = {0, 55 * 1000 * 1000};
+  while (nanosleep(&tick, &tick) != 0 && errno == EINTR) {
+  }
+}
 
 // Holds off every signal while the list is between its two names, and orders our own runs
 // on one folder; a lock that cannot be had only loses that order.
@@ -117,8 +126,8 @@ int OnFat(const char* file, bool* fat, const char* call) {
 KeptCopyCalls FatKeptCopyCalls() {
   // Linux's own FAT driver frees a left file's clusters: the order of the steps alone keeps
   // the FAT whole, so a left file goes as any other.
-  return {RenameToFreeName, PutOnDisk,  LookAt, RemoveEntryFirst, PutBack, NoWait,
-          RemoveEntryFirst, HoldsAList, 0};
+  return {RenameToFreeName, PutOnDisk,        LookAt,     RemoveEntryFirst, PutBack,
+          WaitATick,        RemoveEntryFirst, HoldsAList, kTicksBeforeStale};
 }
 
 int ReplaceOnFat(const char* from, const char* to) {
@@ -126,7 +135,7 @@ int ReplaceOnFat(const char* from, const char* to) {
   return ReplaceKeepingOld(Steps().kept_copy, from, to);
 }
 
-int SettleKeptOnFat(const char* target) {
+int SettleKeptCopy(const char* target) {
   ReplaceGuard guard(target);
   bool found = false;
   return SettleKept(Steps().kept_copy, target, &found);

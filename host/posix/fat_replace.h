@@ -12,7 +12,7 @@ int OnFat(const char* file, bool* fat, const char* call);
 KeptCopyCalls FatKeptCopyCalls();
 /// The replace on FAT, with signals held and our other runs kept out of the folder.
 int ReplaceOnFat(const char* from, const char* to);
-/// Settles a kept copy a stopped run left, the same way.
-int SettleKeptOnFat(const char* target);
+/// Settles a kept copy a stopped run left, the same way, on any file system.
+int SettleKeptCopy(const char* target);
 
 }  // namespace host

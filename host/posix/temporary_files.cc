@@ -57,13 +57,12 @@ void RemoveTemporaryFile() {
   unlink(temporary_name);
 }
 
-// On FAT the kept copy is settled here, before this run's list takes any clusters.
+// A kept copy is settled on every file system, before this run's list takes any clusters:
+// our replace on FAT leaves one where a run stops between its renames, and so does the DOS
+// build's under DOSBox on any folder.
 int SettleLeftFilesOnPosix(const char* target, uint8_t*, size_t) {
   RemoveLeftTemporaryFiles(target);
-  // A folder that cannot be looked at is the create's to report, in its own words.
-  bool fat;
-  if (OnFat(target, &fat, "statfs-left") != 0 || !fat) return 0;
-  return SettleKeptOnFat(target);
+  return SettleKeptCopy(target);
 }
 
 bool TemporaryName(const char* target, int attempt, char* name, size_t size) {

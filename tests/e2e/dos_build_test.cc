@@ -382,6 +382,9 @@ TEST_F(DosBuild, TwoNodesOnOneBoardAlwaysLeaveACompleteList) {
     std::string drive = node == &session_ ? "C" : "D";
     node->Add("set PCBDAT=C:\\N\\PCBOARD.DAT");
     node->Add("set KVZ_FAULT_LOG=1");
+    // The second node is slow: half a second between its renames, with the old list under
+    // XFERS.OLD alone, which the first node must wait for and not take for a left one.
+    if (node == &second) node->Add("set KVZ_FAULT_SLOW=rename");
     for (int run = 0; run < 50; ++run)
       node->Add("C:\\KVZFAULT.EXE " + drive + ":\\" + (drive == "C" ? "N\\" : "") +
                 " >> C:\\R\\OUT.TXT");
@@ -433,6 +436,10 @@ TEST_F(DosBuild, TwoNodesOnOneBoardAlwaysLeaveACompleteList) {
   EXPECT_EQ(out.find("Runtime error"), std::string::npos) << out.substr(0, 200);
   std::vector<std::string> calls = FaultCallNames(out);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "create"), 100);
+  // No node takes the other's XFERS.OLD, between its renames, for one a stopped run left: it
+  // waits. Only the day-old temporary file goes, once, or once by each node that found it.
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "put-back"), 0);
+  EXPECT_LE(std::count(calls.begin(), calls.end(), "delete-left"), 2);
   std::cout << "reader: " << looks << " looks, " << kept << " under XFERS.OLD\n";
 }
 

@@ -1,8 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -84,7 +87,8 @@ const std::map<std::string, Failure> kFailures = {{"lstat", {5}},
                                                   {"close", {101}},
                                                   {"rename", {5}},
                                                   {"statfs", {101}},
-                                                  {"statfs-left", {0, true}},
+                                                  {"look", {0, true}},
+                                                  {"lock", {0, true}},
                                                   {"opendir-left", {0, true}},
                                                   {"find-left", {0, true}},
                                                   {"open-folder", {101, true}},
@@ -151,7 +155,7 @@ TEST(FaultInjection, EveryFileCallThatFailsEndsCleanly) {
                  ? std::set<std::string>{"open", "fstat", "pread", "find-left", "create", "write",
                                          "fsync", "close", "rename"}
                  : std::set<std::string>{"lstat", "open", "fstat", "pread", "create-unnamed",
-                                         "opendir-left", "statfs-left", "write", "statfs", "fsync",
+                                         "opendir-left", "look", "lock", "write", "statfs", "fsync",
                                          "link", "close", "rename", "open-folder", "fsync-folder"});
 }
 
@@ -168,7 +172,7 @@ TEST(FaultInjection, EveryFailingCallOnDosNamesKeepsOneList) {
   swept.list = "XFERS.PCB";
   swept.files = {"PCBOARD.DAT", "KVZ-XFER.CFG", "DOWNLOAD.TXT", "KVZ-XFER.PCB", "XFERS.PCB"};
   SweepEveryFailingCall(swept, {"lstat", "opendir", "readdir", "open", "fstat", "pread",
-                                "opendir-left", "statfs-left", "create-unnamed", "write", "statfs",
+                                "opendir-left", "look", "lock", "create-unnamed", "write", "statfs",
                                 "fsync", "link", "close", "rename", "open-folder", "fsync-folder"});
 }
 
@@ -375,6 +379,64 @@ TEST(Nodes, FiftyRunsAtOnceLeaveOneCompleteList) {
   EXPECT_TRUE(board.OnlyFiles(kBoardFiles));
 }
 
+#ifdef __linux__
+// A rename that never goes over a file, as DOS's (and DOSBox's) is.
+bool RenameToFreeName(const std::string& from, const std::string& to) {
+  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+// A writer that the folder's lock does not stop, as a node of the DOS build under DOSBox on
+// the same folder: its renames never go over a file, and it holds its old list under
+// xfers.old for a moment between its rename and its delete. Our runs take the replace for
+// FAT (planted "fat": any folder), each of their renames slowed, so that the other's moments
+// come between their steps. No list is ever missing, and every run of ours ends well.
+TEST(Nodes, AWriterOutsideTheLockNeverCostsTheList) {
+  Board board;
+  SetUpBigBoard(board);
+  Environment environment = board.BoardEnvironment();
+  environment.push_back("KVZ_FAULT_PLANT=fat");
+  ASSERT_EQ(e2e::Run({board.dir()}, environment, Faulty()).exit_code, 0);
+  const std::string expected = board.List();
+  const std::string list = board.Path("xfers.pcb"), kept = board.Path("xfers.old");
+  std::atomic<bool> running{true};
+  std::atomic<int> gaps{0}, replaces{0};
+  std::thread other([&] {
+    const std::string temporary = board.Path("other.tmp");
+    while (running) {
+      WriteFile(temporary, expected);
+      if (!RenameToFreeName(list, kept)) {
+        std::remove(temporary.c_str());  // another holds the kept name: the next round
+      } else {
+        if (!RenameToFreeName(temporary, list)) std::remove(temporary.c_str());
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::remove(kept.c_str());
+        ++replaces;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  std::thread reader([&] {
+    while (running) {
+      if (access(list.c_str(), F_OK) != 0 && access(kept.c_str(), F_OK) != 0 &&
+          access(list.c_str(), F_OK) != 0)
+        ++gaps;
+    }
+  });
+  environment.push_back("KVZ_FAULT_SLOW=rename");
+  for (int run = 0; run < 20; ++run) {
+    RunResult result = e2e::Run({board.dir()}, environment, Faulty());
+    EXPECT_EQ(result.exit_code, 0) << result.out;
+  }
+  running = false;
+  other.join();
+  reader.join();
+  EXPECT_EQ(gaps, 0);
+  EXPECT_GT(replaces, 20);
+  EXPECT_EQ(board.List(), expected);
+  EXPECT_TRUE(board.OnlyFiles(kBoardFiles)) << testing::PrintToString(ListFolder(board.dir()));
+}
+#endif
+
 // The tests usually run as root, who may read and write anything: run those as nobody.
 class Permissions : public testing::Test {
  protected:
@@ -468,6 +530,28 @@ TEST(LeftFiles, TemporaryFilesAnHourOldGoAndNothingElse) {
   ASSERT_EQ(board.Run().exit_code, 0);
   for (const auto& file : files) {
     EXPECT_EQ(std::filesystem::exists(board.Path(file.name)), file.stays) << file.name;
+  }
+}
+
+// A kept copy that a stopped run left (ours on FAT, or the DOS build's under DOSBox) goes on
+// every file system, here the test folder's own: deleted beside a list, put back without
+// one or over one that holds nothing; then the new list takes its place.
+TEST(LeftFiles, AKeptCopyIsSettledOnEveryFileSystem) {
+  SKIP_FOR_WINDOWS_BUILD("the POSIX host's settle");
+  const struct {
+    const char* what;
+    const char* list;  // nullptr: none
+  } cases[] = {{"beside the list", kOldList}, {"alone", nullptr}, {"beside an empty list", ""}};
+  for (const auto& c : cases) {
+    Board board;
+    SetUpBigBoard(board);
+    std::string good_list = board.Run().exit_code == 0 ? board.List() : "";
+    if (c.list != nullptr) board.SetOldList(c.list);
+    if (c.list == nullptr) std::filesystem::remove(board.Path("xfers.pcb"));
+    WriteFile(board.Path("xfers.old"), "a list a stopped run left\r\n");
+    EXPECT_EQ(board.Run().exit_code, 0) << c.what;
+    EXPECT_EQ(board.List(), good_list) << c.what;
+    EXPECT_TRUE(board.OnlyFiles(kBoardFiles)) << c.what;
   }
 }
 
