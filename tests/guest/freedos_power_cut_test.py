@@ -7,11 +7,12 @@ prefix of the log over D: as it was before the run gives the disk as a power cut
 write leaves it (a disk that keeps the guest's writes in order, as one without a volatile
 write cache does). In every state XFERS.PCB must never be torn, XFERS.PCB or XFERS.OLD must
 hold a complete list, and fsck.fat must find nothing wrong with either. On every state the
-board then appends a line to its log, as after its next transfer (the append may take a
-cluster that a left file's entry names), and a later boot, its clock a day on, runs the
-program: the log exactly as appended, no damage the checker did not find before, and
-either exit code 0, the new list and nothing else of ours, or report 154 where the checker
-too finds the left file damaged.
+board then goes on as after its next call: it appends a line to its log and writes another
+file (each may take a cluster that a left file's entry names), and a later boot, its clock
+a day on, runs the program. No run waits for a person: exit code 0, the new list of the
+appended log, the board's files exactly as it wrote them, nothing of ours left, and
+fsck.fat naming no board file. The later run's own writes are cut too: from each state
+they leave, the board goes on and a run follows, judged the same way.
 
 The test build's planted faults (KVZ_FAULT_PLANT: the list deleted before the new one takes
 its name, the list written in place, left files deleted without a look) must be caught.
@@ -26,6 +27,7 @@ import shutil
 import sys
 import tempfile
 import unittest
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "machines"))
@@ -74,11 +76,31 @@ def board_files(scenario):
 
 
 LOG = freedos.example_board()[BOARD + "/DOWNLOAD.TXT"]
-BOARD_NAMES = sorted(["DOWNLOAD.TXT", "KVZ-XFER.CFG", "KVZ-XFER.PCB", "PCBOARD.DAT",
-                      "XFERS.PCB"])
+BOARD_NAMES = sorted(["CALLERS.TXT", "DOWNLOAD.TXT", "KVZ-XFER.CFG", "KVZ-XFER.PCB",
+                      "PCBOARD.DAT", "XFERS.PCB"])
 SCENARIOS = ["replace", "first", "left beside", "left alone"]
 RUN = ["set PCBDAT=D:\\B\\PCBOARD.DAT", "C:\\%s D:\\B\\ > C:\\RUN.OUT",
        "call C:\\ERRLVL.BAT C:\\RUN.RC"]
+
+
+class Outcome:
+    """What the later runs came to: how many, how many stopped with report 154, which did not
+    repair their state and why, and how many left a board file's bytes other than the board
+    wrote them."""
+
+    def __init__(self):
+        self.runs, self.stopped, self.failed, self.touched = 0, 0, [], 0
+
+    def add(self, scenario, rc, why):
+        self.runs += 1
+        self.stopped += rc.strip() == b"154"
+        self.touched += any("board wrote" in w for w in why)
+        if why:
+            self.failed.append((scenario, why))
+
+    def __str__(self):
+        return "%d later runs: %d states not repaired (%d stopped with report 154), %d with a " \
+               "board file touched" % (self.runs, len(self.failed), self.stopped, self.touched)
 
 
 class PowerCuts(unittest.TestCase):
@@ -87,8 +109,9 @@ class PowerCuts(unittest.TestCase):
         cls.work = tempfile.mkdtemp(prefix="kvz-freedos-")
         cls.machine = freedos.Machine(cls.work, DISKETTE, DOS_BUILD)
         cls.new = cls.new_list(board_files("first"))
-        cls.appended_new = cls.new_list({**board_files("first"),
-                                         BOARD + "/DOWNLOAD.TXT": LOG + freedos.APPENDED})
+        # The list of the log once the board has gone on once, or twice.
+        cls.appended_new = [None] + [cls.new_list({**board_files("first"), BOARD + "/DOWNLOAD.TXT":
+                                                   LOG + freedos.APPENDED * n}) for n in (1, 2)]
         cls.runs = {}
 
     @classmethod
@@ -187,33 +210,42 @@ class PowerCuts(unittest.TestCase):
             with self.subTest(scenario):
                 self.assertEqual([], bad)
             repairs += [(scenario, s.disk, s.check.damaged) for s in found]
-        failed, stopped = self.later_runs(repairs)
-        report.append("%d states had a later run after the board's append: %d failed, %d "
-                      "stopped with report 154" % (len(repairs), len(failed), stopped))
+        later = self.later_runs(repairs)
+        report.append("%d states, the board going on after each: %s" % (len(repairs), later))
+        print(report[-1], file=sys.stderr, flush=True)
+        count, bad, again = self.settle_cuts(repairs)
+        report.append("the later runs' own cuts: %d states, %d bad %s; from their kinds, %s %s"
+                      % (count, len(bad), sorted(set(bad))[:3], again, again.failed[:3]))
         print("\n" + "\n".join(report))
-        self.assertEqual([], failed)
+        self.assertEqual([], later.failed)
+        self.assertEqual([], bad)
+        self.assertEqual([], again.failed)
 
-    def later_runs(self, repairs, plant=None):
-        """From each (scenario, state, what the checker found in it): the board appends to its
-        log, as after the next transfer, and a later run follows, its clock a day on; three
-        states a boot. Returns (what went wrong, how many runs stopped with report 154)."""
-        tomorrow = (datetime.datetime.utcnow() + datetime.timedelta(days=1)).strftime(
+    def later_runs(self, repairs, plant=None, goes_on=1):
+        """From each (scenario, state, what the checker found in it): the board goes on as
+        after its next call (freedos.board_writes), and a later run follows, its clock a day
+        on for each of the board's calls since the log of board_files (`goes_on`, this one
+        too), so that what a cut run left is an hour old and more; three states a boot.
+        Returns the Outcome."""
+        tomorrow = (datetime.datetime.utcnow() + datetime.timedelta(days=goes_on)).strftime(
             "%Y-%m-%dT%H:%M:%S")
-        failed, stopped = [], 0
+        outcome = Outcome()
         for start in range(0, len(repairs), 3):
             group = repairs[start:start + 3]
             disks = []
             for index, (_, state, _) in enumerate(group):
                 disks.append(os.path.join(self.work, "R%d.IMG" % index))
+                if isinstance(state, tuple):  # what makes the state again
+                    packed, writes = state
+                    state = bytearray(zlib.decompress(packed))
+                    for offset, data in writes:
+                        power_cut.apply(state, offset, data)
                 with open(disks[index], "wb") as f:
                     f.write(state)
             drives = "DEF"[:len(group)]
-            system = self.machine.system_disk([freedos.append_to_log(d) for d in drives], [])
+            system = self.machine.system_disk(sum((freedos.board_writes(d) for d in drives),
+                                                  []), [])
             self.assertTrue(self.machine.boot(system, disks, clock=tomorrow))
-            appended = []
-            for disk in disks:
-                with open(disk, "rb") as f:
-                    appended.append(read_back(f.read(), self.work).check.damaged)
             batch = ["set KVZ_FAULT_PLANT=" + plant] if plant else []
             program = "KVZFAULT.EXE" if plant else "KVZ-XFER.EXE"
             for index, drive in enumerate(drives):
@@ -223,58 +255,122 @@ class PowerCuts(unittest.TestCase):
             # Line 46 names the log on D:, which every state holds the same.
             system = self.machine.system_disk(batch, [program])
             self.assertTrue(self.machine.boot(system, disks, clock=tomorrow))
-            for index, (scenario, _, damaged) in enumerate(group):
+            for index, (scenario, _, _) in enumerate(group):
                 rc = mtools("mtype", "-i", "%s@@%d" % (system, PARTITION), "::/R%d.RC" % index)
-                why = self.after_later_run(scenario, damaged, appended[index], rc, disks[index])
-                stopped += rc.strip() == b"154"
-                if why:
-                    failed.append((scenario, why))
-        return failed, stopped
+                outcome.add(scenario, rc, self.after_later_run(scenario, rc, disks[index],
+                                                               goes_on))
+        return outcome
 
-    def after_later_run(self, scenario, damaged, appended, rc, disk):
-        """What is wrong with `disk` after a later run that ended with errorlevel `rc`, from
-        a state the checker found `damaged`, and `appended` once the board had appended."""
-        listed, kept, names, check = read_back(open_bytes(disk), self.work)
-        log = file_systems.Fat(16).read(os.path.join(self.work, "state.img"),
-                                        BOARD + "/DOWNLOAD.TXT")
-        why = []
-        if log != LOG + freedos.APPENDED:
-            why.append("the log is not the appended log")
-        if check.damaged - appended:
-            why.append("new damage in " + ", ".join(sorted(check.damaged)))
-        # A left file that the checker too finds damaged (its entry names free clusters, or
-        # clusters another names) is not the run's to delete: it stops with report 154, and
-        # the list stays whole.
-        if rc.strip() == b"154":
-            left = {n.upper() for n in names} - set(BOARD_NAMES)
-            no_list_yet = scenario == "first" and listed is None and kept is None
-            if not left or not left <= damaged or not (
-                    self.whole(listed, scenario) or self.whole(kept, scenario) or no_list_yet):
-                why.append("stopped without cause")
-        elif rc.strip() != b"0" or listed != self.appended_new or \
-                sorted(n.upper() for n in names) != BOARD_NAMES or \
-                check.damaged & (set(BOARD_NAMES) | {"?"}):
-            why.append("exit code %s, names %s" % (rc.strip(), names))
+    def board_as_written(self, scenario, goes_on, found):
+        """What differs between the board's files `found` ({path: bytes}) and what the board
+        wrote: the names of those that do."""
+        expected = {path: data for path, data in board_files(scenario).items()
+                    if not path.endswith(("/XFERS.PCB", "/XFERS.OLD"))}
+        expected[BOARD + "/DOWNLOAD.TXT"] = LOG + freedos.APPENDED * goes_on
+        expected[BOARD + "/CALLERS.TXT"] = freedos.CALLERS
+        return sorted(path for path, data in expected.items() if found.get(path) != data)
+
+    def read_board(self, disk_bytes):
+        """(ReadBack of a disk, {path: bytes} of the board's files on it)."""
+        back = read_back(disk_bytes, self.work)
+        fat, state = file_systems.Fat(16), os.path.join(self.work, "state.img")
+        return back, {BOARD + "/" + name: fat.read(state, BOARD + "/" + name)
+                      for name in BOARD_NAMES}
+
+    def after_later_run(self, scenario, rc, disk, goes_on=1):
+        """What is wrong with `disk` after a later run that ended with errorlevel `rc`: the
+        new list of the appended log, the board's files as it wrote them, nothing else, and
+        the checker naming no board file."""
+        (listed, _, names, check), found = self.read_board(open_bytes(disk))
+        why = ["%s is not as the board wrote it" % path
+               for path in self.board_as_written(scenario, goes_on, found)]
+        if rc.strip() != b"0" or listed != self.appended_new[goes_on]:
+            why.append("exit code %s, list %r" % (rc.strip().decode(), (listed or b"")[:30]))
+        if sorted(n.upper() for n in names) != BOARD_NAMES:
+            why.append("names " + " ".join(names))
+        if check.damaged & (set(BOARD_NAMES) | {"?"}):
+            why.append("the checker names " + ", ".join(sorted(check.damaged)))
         return why
 
     def dosbox_later_runs(self, repairs):
         """later_runs() in DOSBox, on its own FAT: one image a session, since two images
         made alike cannot be told apart through the BIOS."""
-        failed, stopped = [], 0
+        outcome = Outcome()
         disk = os.path.join(self.work, "R.IMG")
-        for scenario, state, damaged in repairs:
+        for scenario, state, _ in repairs:
             with open(disk, "wb") as f:
                 f.write(state)
-            dosbox.run(self.work, disk, [freedos.append_to_log("D")], DOS_BUILD, [])
-            appended = read_back(open_bytes(disk), self.work).check.damaged
+            dosbox.run(self.work, disk, freedos.board_writes("D"), DOS_BUILD, [])
             folder = dosbox.run(self.work, disk, [line % "KVZ-XFER.EXE" if "%s" in line else line
                                                   for line in RUN], DOS_BUILD, ["KVZ-XFER.EXE"])
             rc = open_bytes(os.path.join(folder, "RUN.RC"))
-            why = self.after_later_run(scenario, damaged, appended, rc, disk)
-            stopped += rc.strip() == b"154"
-            if why:
-                failed.append((scenario, why))
-        return failed, stopped
+            outcome.add(scenario, rc, self.after_later_run(scenario, rc, disk))
+        return outcome
+
+    def settle_cuts(self, repairs):
+        """The later run's own writes cut: from one state of each kind with a file of ours
+        left beside the board's, the board goes on and a logged run follows. Every prefix of its writes
+        must keep a whole list and the board's files as written, with the checker naming
+        none of them; from one state of each kind the board goes on again and a run follows.
+        Returns (how many states, what was wrong with them, the later runs' Outcome)."""
+        tomorrow = (datetime.datetime.utcnow() + datetime.timedelta(days=1)).strftime(
+            "%Y-%m-%dT%H:%M:%S")
+        disk, log = os.path.join(self.work, "S.IMG"), os.path.join(self.work, "S.LOG")
+        replays = []
+        seen = set()
+        for scenario, state, _ in repairs:
+            back = read_back(state, self.work)
+            kind = (scenario, back.listed, back.kept, tuple(back.names), frozenset(back.check.damaged))
+            if kind in seen or not {n.upper() for n in back.names} - set(BOARD_NAMES):
+                continue
+            seen.add(kind)
+            with open(disk, "wb") as f:
+                f.write(state)
+            system = self.machine.system_disk(freedos.board_writes("D"), [])
+            self.assertTrue(self.machine.boot(system, [disk], clock=tomorrow))
+            before = open_bytes(disk)
+            system = self.machine.system_disk([line % "KVZ-XFER.EXE" if "%s" in line else line
+                                               for line in RUN], ["KVZ-XFER.EXE"])
+            self.assertTrue(self.machine.boot(system, [disk], log=log, clock=tomorrow))
+            writes = [(w.sector * 512, w.data) for w in qemu.read_log(log) if not w.flush]
+            damaged = read_back(before, self.work).check.damaged
+            replay = power_cut.Replay(
+                lambda d, key, s=scenario, b=damaged: self.judge_settle(d, key, s, b))
+            # A state keeps what makes it again, not its 64 MiB.
+            packed = zlib.compress(before, 1)
+            for count, cut in enumerate(power_cut.prefixes(before, writes)):
+                replay.add(cut, (packed, writes[:count]))
+            replays.append((scenario, replay))
+        bad = [why for _, replay in replays for why in replay.bad()]
+        count = sum(len(replay.states()) for _, replay in replays)
+        # One state of each kind across them all, as the next run meets it: the lists, our
+        # names and the files the checker names.
+        kinds = {}
+        for scenario, replay in replays:
+            for s in replay.states():
+                if not s.why:
+                    kinds.setdefault((s.listed, s.kept, tuple(s.names),
+                                      frozenset(s.check.damaged)), (scenario, s.disk, None))
+        return count, bad, self.later_runs(list(kinds.values()), goes_on=2)
+
+    def judge_settle(self, disk, key, scenario, damaged_before):
+        """The power_cut.State of a cut in a later run, keeping `key` for its disk: a whole
+        list, old or new, the board's files as it wrote them, and no board file that the
+        checker names and did not before the run (`damaged_before`)."""
+        back, found = self.read_board(disk)
+        lists = [self.appended_new[1], OLD_LIST, LEFT_LIST, self.new]
+        whole = back.listed in lists or back.kept in lists or (
+            scenario == "first" and back.listed is None and back.kept is None)
+        why = None
+        if back.listed is not None and back.listed not in lists:
+            why = "XFERS.PCB torn"
+        elif not whole:
+            why = "no complete list"
+        elif self.board_as_written(scenario, 1, found):
+            why = "board files changed: " + ", ".join(self.board_as_written(scenario, 1, found))
+        elif (back.check.damaged - damaged_before) & (set(BOARD_NAMES) - {"XFERS.PCB"} | {"?"}):
+            why = "the checker names " + ", ".join(sorted(back.check.damaged))
+        return power_cut.State(key, back.listed, back.kept, back.names, back.check, why)
 
     def dosbox_states(self, scenario):
         """states() of a run in DOSBox on its own FAT, from strace's log of its writes."""
@@ -304,12 +400,11 @@ class PowerCuts(unittest.TestCase):
                 self.assertEqual([], bad)
             repairs += [(scenario, s.disk, s.check.damaged) for s in kinds if not s.why]
         for machine, runs in (("DOSBox", self.dosbox_later_runs), ("FreeDOS", self.later_runs)):
-            failed, stopped = runs(repairs)
-            report.append("%s: %d kinds of state had a later run after the board's append: %d "
-                          "failed, %d stopped with report 154" % (machine, len(repairs),
-                                                                  len(failed), stopped))
+            later = runs(repairs)
+            report.append("%s: %d kinds of state, the board going on after each: %s" % (
+                machine, len(repairs), later))
             with self.subTest(machine):
-                self.assertEqual([], failed)
+                self.assertEqual([], later.failed)
         print("\n" + "\n".join(report))
 
     def test_a_later_run_that_deletes_left_files_without_a_look_is_caught(self):
@@ -318,11 +413,9 @@ class PowerCuts(unittest.TestCase):
         does not hold, the board's append takes that cluster and the delete frees it."""
         replay, _ = self.states("first")
         found = replay.states()
-        failed, _ = self.later_runs([("first", s.disk, s.check.damaged) for s in found],
-                                    "no-look")
-        print("\nno-look: %d of %d later runs went wrong: %s" % (len(failed), len(found),
-                                                               failed[:2]))
-        self.assertNotEqual([], failed)
+        later = self.later_runs([("first", s.disk, s.check.damaged) for s in found], "no-look")
+        print("\nno-look: %s: %s" % (later, later.failed[:2]))
+        self.assertNotEqual([], later.failed)
 
     def test_in_any_order_between_flushes_a_complete_list_and_a_later_run(self):
         """Other kernels' orders: the writes between two flushing calls in any order."""
@@ -338,11 +431,11 @@ class PowerCuts(unittest.TestCase):
             kinds = power_cut.kinds(replay.states())
             repairs += [(scenario, s.disk, s.check.damaged) for s in kinds if not s.why]
             report[-1] += " kinds %d" % len(kinds)
-        failed, stopped = self.later_runs(repairs)
-        report.append("%d kinds of state had a later run after the board's append: %d failed, "
-                      "%d stopped with report 154" % (len(repairs), len(failed), stopped))
+        later = self.later_runs(repairs)
+        report.append("%d kinds of state, the board going on after each: %s" % (len(repairs),
+                                                                              later))
         print("\n" + "\n".join(report))
-        self.assertEqual([], failed)
+        self.assertEqual([], later.failed)
 
     def test_planted_faults_are_caught(self):
         """The list deleted before the new one takes its name, and the list written in place:

@@ -236,21 +236,23 @@ class LeftFiles(unittest.TestCase):
         """The board appends a line to its log and writes another file, as after a call."""
         self.boot(host, disk, freedos.board_writes("D"), [])
 
-    def run_on(self, host, disk, program="KVZ-XFER.EXE", plant=None):
-        """The program runs on the board: (exit code, output)."""
+    def run_on(self, host, disk, program="KVZ-XFER.EXE", plant=None, failing=None):
+        """The program runs on the board: (exit code, output). `failing` names a call that
+        the test build fails each time."""
         batch = ["set KVZ_FAULT_PLANT=" + plant] if plant else []
+        batch += ["set KVZ_FAULT_CALL=" + failing] if failing else []
         batch += ["set PCBDAT=D:\\B\\PCBOARD.DAT", "C:\\%s D:\\B\\ > C:\\RUN.OUT" % program,
                   "call C:\\ERRLVL.BAT C:\\RUN.RC"]
         read = self.boot(host, disk, batch, [program])
         return int(read("RUN.RC")), read("RUN.OUT")
 
-    def harm(self, host, state, writes=True, program="KVZ-XFER.EXE", plant=None):
+    def harm(self, host, state, writes=True, program="KVZ-XFER.EXE", plant=None, failing=None):
         """What is wrong after the run on the fixture: a list of findings, empty when none."""
         disk, files = self.fixture(state)
         if writes:
             self.board_writes(host, disk)
             files = freedos.board_after_writes(files)
-        code, out = self.run_on(host, disk, program, plant)
+        code, out = self.run_on(host, disk, program, plant, failing)
         findings = []
         found, damaged = read_back(disk, self.work, ["/B/XFERS.PCB", *files])
         for path, data in files.items():
@@ -288,6 +290,19 @@ class LeftFiles(unittest.TestCase):
                     findings, _ = self.harm(host, state, writes, "KVZFAULT.EXE", "no-look")
                     print("\nno-look, %s, %s: %s" % (host, name, findings))
                     self.assertNotEqual([], findings)
+
+    def test_where_no_sector_can_be_written_a_left_file_whose_chain_is_free_still_goes(self):
+        """Every write of a sector of ours refused, as a host may: an XFERS.OLD whose chain
+        is all free, and which nothing else names, is DOS's to delete, and the run makes the
+        list; one that shares clusters with the list stops with report 154."""
+        for host in ("FreeDOS", "DOSBox"):
+            with self.subTest(host=host):
+                findings, _ = self.harm(host, state_free_cluster, False, "KVZFAULT.EXE",
+                                        failing="disk-write")
+                self.assertEqual([], findings)
+                _, code = self.harm(host, state_kept_names_the_list, True, "KVZFAULT.EXE",
+                                    failing="disk-write")
+                self.assertEqual(154, code)
 
     def test_where_the_drive_cannot_be_read_the_run_stops_and_readme_says_what_mends_it(self):
         """In DOSBox with a second image made like the board's, the BIOS disk that holds D:
