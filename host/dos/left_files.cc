@@ -96,24 +96,26 @@ bool RemoveLeftTemporaryFiles(const char* target, bool* found_one) {
   return trusted;
 }
 
+// Looks at `name`, DOS's buffers on the disk first, and gives up its entry where it shares
+// clusters: kDelete where DOS may delete it, kDropEntry once its entry is gone, else
+// kCannotLook.
+LeftFileWay LookAndDrop(DriveLook& look, const char* name) {
+  DiskReset();
+  LeftFileWay way = look.WayFor(name);
+  if (way != LeftFileWay::kDropEntry) return way;
+  bool dropped = look.DropEntry();
+  DiskReset();
+  return dropped ? way : LeftFileWay::kCannotLook;
+}
+
 }  // namespace
 
 int DosRemoveLeftFile(const char* name) {
-  if (settle_look == nullptr) return kLeftFileUntrusted;
-  DiskReset();
-  switch (settle_look->WayFor(name)) {
-    case LeftFileWay::kDelete: {
-      int error = DosDelete("delete-left", name);
-      return error == 0 ? 0 : MapError(error, Side::kWriting);
-    }
-    case LeftFileWay::kDropEntry: {
-      bool dropped = settle_look->DropEntry();
-      DiskReset();
-      return dropped ? 0 : kLeftFileUntrusted;
-    }
-    default:
-      return kLeftFileUntrusted;
-  }
+  LeftFileWay way =
+      settle_look == nullptr ? LeftFileWay::kCannotLook : LookAndDrop(*settle_look, name);
+  if (way != LeftFileWay::kDelete) return way == LeftFileWay::kDropEntry ? 0 : kLeftFileUntrusted;
+  int error = DosDelete("delete-left", name);
+  return error == 0 ? 0 : MapError(error, Side::kWriting);
 }
 
 int DosSettleLeftFiles(const char* target, uint8_t* scratch, size_t size) {
@@ -125,12 +127,8 @@ int DosSettleLeftFiles(const char* target, uint8_t* scratch, size_t size) {
   trusted = trusted && error == 0;
   // After a cut the list itself is looked at too, since its replace deletes it in the end:
   // one that still shares clusters, once our other files are gone, is no list of ours alone.
-  if (error == 0 && found && DosLook(target) == Look::kPresent) {
-    DiskReset();
-    LeftFileWay way = look.WayFor(target);
-    trusted = trusted &&
-              (way == LeftFileWay::kDelete || (way == LeftFileWay::kDropEntry && look.DropEntry()));
-    DiskReset();
+  if (trusted && found && DosLook(target) == Look::kPresent) {
+    trusted = LookAndDrop(look, target) != LeftFileWay::kCannotLook;
   }
   settle_look = nullptr;
   if (error == kPathNotFound) return error;

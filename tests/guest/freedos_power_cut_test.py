@@ -83,6 +83,12 @@ RUN = ["set PCBDAT=D:\\B\\PCBOARD.DAT", "C:\\%s D:\\B\\ > C:\\RUN.OUT",
        "call C:\\ERRLVL.BAT C:\\RUN.RC"]
 
 
+def days_on(days):
+    """The guest's clock, `days` on from now."""
+    return (datetime.datetime.utcnow() + datetime.timedelta(days=days)).strftime(
+        "%Y-%m-%dT%H:%M:%S")
+
+
 class Outcome:
     """What the later runs came to: how many, how many stopped with report 154, which did not
     repair their state and why, and how many left a board file's bytes other than the board
@@ -227,8 +233,7 @@ class PowerCuts(unittest.TestCase):
         on for each of the board's calls since the log of board_files (`goes_on`, this one
         too), so that what a cut run left is an hour old and more; three states a boot.
         Returns the Outcome."""
-        tomorrow = (datetime.datetime.utcnow() + datetime.timedelta(days=goes_on)).strftime(
-            "%Y-%m-%dT%H:%M:%S")
+        tomorrow = days_on(goes_on)
         outcome = Outcome()
         for start in range(0, len(repairs), 3):
             group = repairs[start:start + 3]
@@ -313,8 +318,7 @@ class PowerCuts(unittest.TestCase):
         must keep a whole list and the board's files as written, with the checker naming
         none of them; from one state of each kind the board goes on again and a run follows.
         Returns (how many states, what was wrong with them, the later runs' Outcome)."""
-        tomorrow = (datetime.datetime.utcnow() + datetime.timedelta(days=1)).strftime(
-            "%Y-%m-%dT%H:%M:%S")
+        tomorrow = days_on(1)
         disk, log = os.path.join(self.work, "S.IMG"), os.path.join(self.work, "S.LOG")
         replays = []
         seen = set()
@@ -358,6 +362,7 @@ class PowerCuts(unittest.TestCase):
         list, old or new, the board's files as it wrote them, and no board file that the
         checker names and did not before the run (`damaged_before`)."""
         back, found = self.read_board(disk)
+        changed = self.board_as_written(scenario, 1, found)
         lists = [self.appended_new[1], OLD_LIST, LEFT_LIST, self.new]
         whole = back.listed in lists or back.kept in lists or (
             scenario == "first" and back.listed is None and back.kept is None)
@@ -366,8 +371,8 @@ class PowerCuts(unittest.TestCase):
             why = "XFERS.PCB torn"
         elif not whole:
             why = "no complete list"
-        elif self.board_as_written(scenario, 1, found):
-            why = "board files changed: " + ", ".join(self.board_as_written(scenario, 1, found))
+        elif changed:
+            why = "board files changed: " + ", ".join(changed)
         elif (back.check.damaged - damaged_before) & (set(BOARD_NAMES) - {"XFERS.PCB"} | {"?"}):
             why = "the checker names " + ", ".join(sorted(back.check.damaged))
         return power_cut.State(key, back.listed, back.kept, back.names, back.check, why)
