@@ -44,6 +44,24 @@ bool IsFolder(const std::string& path);
 /// True when `path` names a file or a folder; false too where it cannot be looked at.
 bool PathExists(const std::string& path);
 
+/// The host's change notices as a table, which the calls below go through.
+struct ChangeNoticeCalls {
+  /// OpenChangeWatch.
+  int (*open)();
+  /// WatchFolder.
+  int (*watch_folder)(const std::string& folder, int* id);
+  /// UnwatchFolder.
+  void (*unwatch_folder)(int id);
+  /// WaitForChanges.
+  int (*wait_for_changes)(int timeout_ms, std::vector<FolderChange>* changes, bool* overflow);
+};
+
+/// The host's own notices.
+ChangeNoticeCalls PlatformChangeNotices();
+/// The table the calls go through: the host's own, or in the watcher's test build the same
+/// with the faults that KVZ_FAULT_PLANT names in place.
+const ChangeNoticeCalls& ChangeNotices();
+
 /// Opens the change notice; 0 or the program's error number.
 int OpenChangeWatch();
 /// Starts watching `folder` for names created, written, renamed and deleted in it.

@@ -36,16 +36,9 @@ int FaultError(int realistic) {
   return Set("KVZ_FAULT_ERRNO") ? std::atoi(std::getenv("KVZ_FAULT_ERRNO")) : realistic;
 }
 
-bool Planted(const char* fault) {
-  const char* words = std::getenv("KVZ_FAULT_PLANT");
-  size_t length = std::strlen(fault);
-  for (const char* at = words; at != nullptr && *at != '\0'; at = std::strchr(at, ',')) {
-    if (*at == ',') ++at;
-    if (std::strncmp(at, fault, length) == 0 && (at[length] == ',' || at[length] == '\0')) {
-      return true;
-    }
-  }
-  return false;
+void StopForUnknownPlant(const char* word) {
+  std::fprintf(stderr, "KVZ_FAULT_PLANT: no planted fault is called \"%s\"\n", word);
+  std::exit(2);
 }
 
 }  // namespace host

@@ -20,13 +20,20 @@ bool FaultHere(const char* call);
 int FaultError(int realistic);
 /// True when KVZ_FAULT_PLANT names `fault` among its comma-separated words.
 bool Planted(const char* fault);
+/// Ends the run where KVZ_FAULT_PLANT names a fault no table knows.
+void RefuseUnknownPlants();
+/// Says that `word` is no planted fault, and ends the run with code 2.
+[[noreturn]] void StopForUnknownPlant(const char* word);
 /// Marks in the disk's own log that a call which flushes DOS's buffers has returned.
 void MarkFlushed();
+/// The hook's name for a rename, by what it does: "rename-old" where `to` is `from`'s kept
+/// name, "put-back" the other way round, else "rename".
+const char* RenameCallName(const char* from, const char* to);
 #else
 inline bool FaultHere(const char*) { return false; }
 inline int FaultError(int realistic) { return realistic; }
-inline bool Planted(const char*) { return false; }
 inline void MarkFlushed() {}
+inline const char* RenameCallName(const char*, const char*) { return "rename"; }
 #endif
 
 }  // namespace host

@@ -10,7 +10,14 @@ namespace {
 
 constexpr int kReplaceAttempts = 60;
 constexpr int kDeleteAttempts = 3;
-constexpr int kTryAgain = -1;  // a step's answer: the next round of the replace
+
+// What a round of the replace leaves: the replace finished (done or failed, by its error),
+// or another round to go.
+enum class Round { kFinished, kAgain };
+
+int PutOnDisk(const KeptCopyCalls& calls, const char* name) {
+  return calls.put_on_disk == nullptr ? 0 : calls.put_on_disk(name);
+}
 
 // A kept copy that stays for ticks_before_stale was left by a run stopped between its
 // renames; a shorter one is another node's, between its renames. A failed look finds none.
@@ -22,78 +29,95 @@ bool KeptLeftOver(const KeptCopyCalls& calls, const char* kept) {
   return false;
 }
 
-// Deletes `name` with `remove`; a failed delete is tried again, and counts as done once the
-// file is gone. Gone is gone, whatever code a redirector gives for a file that is not there.
-int DeleteWith(const KeptCopyCalls& calls, int (*remove)(const char*), const char* name) {
+// Deletes `name`, the renames before on the disk first: a disk that takes writes out of
+// order (MS-DOS writes a delete's FAT first) could otherwise free the clusters of a file
+// that the folder on the disk still names where the new list's name should be. A failed
+// delete is tried again, and counts as done once the file is gone: gone is gone, whatever
+// code a redirector gives for a file that is not there.
+int DeleteAfterRenames(const KeptCopyCalls& calls, const char* name) {
   int error = 0;
   for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
-    error = remove(name);
+    if ((error = calls.flush_folder(name)) != 0) return error;
+    error = calls.remove(name);
+    if (error == 0 || calls.look(name) == Look::kAbsent) return 0;
+  }
+  return error;
+}
+
+// Deletes `name`, which a stopped run left, tried again as DeleteAfterRenames does.
+int DeleteLeft(const KeptCopyCalls& calls, const char* name) {
+  int error = 0;
+  for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
+    error = calls.remove_left(name);
     if (error == 0 || calls.look(name) == Look::kAbsent) return 0;
     if (error == kLeftFileUntrusted) break;  // the look would fail again
   }
   return error;
 }
 
-// A left kept copy goes beside a list (by `remove`) and back where the board looks without
-// one; where the look at the list fails, it stays for a later run.
-int ClearLeftKept(const KeptCopyCalls& calls, int (*remove)(const char*), const char* target,
-                  const char* kept) {
-  Look list = calls.look(target);
-  if (list == Look::kPresent) return DeleteWith(calls, remove, kept);
-  return list == Look::kAbsent ? calls.put_back(calls, kept, target) : 0;
+int PutBack(const KeptCopyCalls& calls, const char* kept, const char* target) {
+  int error = calls.rename(kept, target);
+  return error != 0 ? error : PutOnDisk(calls, target);
 }
 
-// The old list is under its kept name: the new one takes its place. 0 when done, kTryAgain,
-// else the error.
-int TakePlace(const KeptCopyCalls& calls, const char* from, const char* to, const char* kept) {
-  int error = calls.rename("rename", from, to);
-  if (error == 0) {
-    error = calls.put_on_disk(to);
-    return error != 0 ? error : DeleteKept(calls, kept);
+// A left kept copy goes beside a list (by DeleteLeft where `left`, else as our own copy)
+// and back where the board looks without one; where the look at the list fails, it stays
+// for a later run.
+int ClearLeftKept(const KeptCopyCalls& calls, bool left, const char* target, const char* kept) {
+  Look list = calls.look(target);
+  if (list == Look::kPresent) {
+    return left ? DeleteLeft(calls, kept) : DeleteAfterRenames(calls, kept);
+  }
+  return list == Look::kAbsent ? PutBack(calls, kept, target) : 0;
+}
+
+// The old list is under its kept name: the new one takes its place. `*error` is 0 when
+// done, else the error, once the replace is finished.
+Round TakePlace(const KeptCopyCalls& calls, const char* from, const char* to, const char* kept,
+                int* error) {
+  *error = calls.rename(from, to);
+  if (*error == 0) {
+    *error = PutOnDisk(calls, to);
+    if (*error == 0) *error = DeleteAfterRenames(calls, kept);
+    return Round::kFinished;
   }
   Look list = calls.look(to);
   if (list == Look::kAbsent) {
-    calls.put_back(calls, kept, to);  // the old list back where the board looks
+    PutBack(calls, kept, to);  // the old list back where the board looks
   } else if (list == Look::kPresent) {
     // Another node's new list came first: ours goes over it in the next round.
-    error = DeleteKept(calls, kept);
-    return error != 0 ? error : kTryAgain;
+    *error = DeleteAfterRenames(calls, kept);
+    return *error != 0 ? Round::kFinished : Round::kAgain;
   }
-  return error;
+  return Round::kFinished;
 }
 
 // Nothing stepped aside: the list is missing (a first list), another node holds the kept
-// name, or a stopped run left it. 0 when done, kTryAgain, else the error.
-int StepAsideFailed(const KeptCopyCalls& calls, const char* from, const char* to, const char* kept,
-                    int* ticks) {
+// name, or a stopped run left it.
+Round StepAsideFailed(const KeptCopyCalls& calls, const char* from, const char* to,
+                      const char* kept, int* ticks, int* error) {
   // "No list yet" is what both names show, not the rename's code: dosemu2 answers 3 for a
   // missing file where DOS answers 2.
   Look copy = calls.look(kept);
   if (copy == Look::kAbsent && calls.look(to) == Look::kAbsent) {
-    int error = calls.rename("rename", from, to);
-    if (error == 0) return calls.put_on_disk(to);
-    return calls.look(to) == Look::kPresent ? kTryAgain : error;
+    *error = calls.rename(from, to);
+    if (*error == 0) {
+      *error = PutOnDisk(calls, to);
+      return Round::kFinished;
+    }
+    return calls.look(to) == Look::kPresent ? Round::kAgain : Round::kFinished;
   }
-  if (copy == Look::kAbsent) return kTryAgain;  // the kept name was freed meanwhile
+  if (copy == Look::kAbsent) return Round::kAgain;  // the kept name was freed meanwhile
   if (++*ticks < calls.ticks_before_stale) {
     calls.wait_tick();  // another node is between its renames
-    return kTryAgain;
+    return Round::kAgain;
   }
   *ticks = 0;
-  int error = copy == Look::kPresent ? ClearLeftKept(calls, calls.remove, to, kept) : 0;
-  return error != 0 ? error : kTryAgain;
+  *error = copy == Look::kPresent ? ClearLeftKept(calls, false, to, kept) : 0;
+  return *error != 0 ? Round::kFinished : Round::kAgain;
 }
 
 }  // namespace
-
-int PutBack(const KeptCopyCalls& calls, const char* kept, const char* target) {
-  int error = calls.rename("put-back", kept, target);
-  return error != 0 ? error : calls.put_on_disk(target);
-}
-
-int DeleteKept(const KeptCopyCalls& calls, const char* kept) {
-  return DeleteWith(calls, calls.remove, kept);
-}
 
 // Only the node that moved a list to the kept name deletes it, and no node moves a list out
 // of the kept name that another holds, so no two nodes undo each other.
@@ -102,14 +126,14 @@ int ReplaceKeepingOld(const KeptCopyCalls& calls, const char* from, const char* 
   if (!KeptName(to, kept, sizeof kept)) return kPathNotFound;
   int ticks = 0;
   for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
-    int error = calls.rename("rename-old", to, kept);
-    if (error == 0 && (error = calls.put_on_disk(kept)) != 0) {
-      if (calls.look(to) == Look::kAbsent) calls.put_back(calls, kept, to);
+    int error = calls.rename(to, kept);
+    if (error == 0 && (error = PutOnDisk(calls, kept)) != 0) {
+      if (calls.look(to) == Look::kAbsent) PutBack(calls, kept, to);
       return error;
     }
-    int step = error == 0 ? TakePlace(calls, from, to, kept)
-                          : StepAsideFailed(calls, from, to, kept, &ticks);
-    if (step != kTryAgain) return step;
+    Round round = error == 0 ? TakePlace(calls, from, to, kept, &error)
+                             : StepAsideFailed(calls, from, to, kept, &ticks, &error);
+    if (round == Round::kFinished) return error;
   }
   return kAccessDenied;
 }
@@ -123,10 +147,10 @@ int SettleKept(const KeptCopyCalls& calls, const char* target, bool* found) {
   *found = true;
   int error = 0;
   if (calls.look(target) == Look::kPresent && !calls.holds_a_list(target)) {
-    error = DeleteWith(calls, calls.remove_left, target);
+    error = DeleteLeft(calls, target);
   }
   // Where the garbage could not go, both stay for a later run.
-  if (error == 0) error = ClearLeftKept(calls, calls.remove_left, target, kept);
+  if (error == 0) error = ClearLeftKept(calls, true, target, kept);
   return error == kLeftFileUntrusted ? error : 0;
 }
 

@@ -11,17 +11,17 @@ enum class Look { kAbsent, kPresent, kUnknown };
 
 /// The host calls the kept-copy replace is made of; each returns the program's error number.
 struct KeptCopyCalls {
-  /// Renames `from` to `to`, which must be free; `call` names the call for the fault hook.
-  int (*rename)(const char* call, const char* from, const char* to);
-  /// Puts a file just renamed to `name`, and its folder, on the disk.
+  /// Renames `from` to `to`, which must be free.
+  int (*rename)(const char* from, const char* to);
+  /// Puts a file just renamed to `name`, and its folder, on the disk; null where only the
+  /// flush before a delete can (DOS, whose disk reset writes every buffer at once).
   int (*put_on_disk)(const char* name);
+  /// Puts every rename in the folder that holds `name` on the disk.
+  int (*flush_folder)(const char* name);
   /// Looks whether `name` is there.
   Look (*look)(const char* name);
-  /// Deletes `name` once the renames before are on the disk, its entry before its clusters
-  /// where the host can order them.
+  /// Deletes `name`, its entry before its clusters where the host can order them.
   int (*remove)(const char* name);
-  /// Puts a lone kept copy back where the board looks (the test build may plant otherwise).
-  int (*put_back)(const KeptCopyCalls& calls, const char* kept, const char* target);
   /// Waits one tick of the clock (55 ms).
   void (*wait_tick)();
   /// Deletes `name`, which a stopped run left, and frees no cluster that another file holds
@@ -40,10 +40,6 @@ int ReplaceKeepingOld(const KeptCopyCalls& calls, const char* from, const char* 
 /// back, over a file that holds no list. `*found` is set when there was one. Failures to
 /// delete or move are left to the replace; kLeftFileUntrusted where the host cannot look.
 int SettleKept(const KeptCopyCalls& calls, const char* target, bool* found);
-/// The usual put_back: the kept copy moved back to `target`, and on the disk.
-int PutBack(const KeptCopyCalls& calls, const char* kept, const char* target);
-/// Deletes a kept copy; a failed delete is tried again, and counts as done once it is gone.
-int DeleteKept(const KeptCopyCalls& calls, const char* kept);
 /// False when `name` is empty or holds NUL bytes, as a file whose data a power cut lost
 /// reads on some hosts; true too when it cannot be read.
 bool HoldsAList(const char* name);

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/error_numbers.h"
 
@@ -14,14 +15,16 @@ namespace {
 // A folder in memory, and the faults a case plants in it.
 struct FakeFolder {
   std::map<std::string, std::string> files;
-  std::set<std::string> unreadable;  // looks at these fail
-  std::string failing_rename_to;     // a rename to this name fails once
-  std::string failing_remove;        // the delete of this name fails once
-  bool lookable = true;              // whether the host can look at the drive
+  std::set<std::string> unreadable = {};  // looks at these fail
+  std::string failing_rename_to = "";     // a rename to this name fails once
+  std::string failing_remove = "";        // the delete of this name fails once
+  bool lookable = true;                   // whether the host can look at the drive
   int ticks = 0;
+  std::vector<std::string> steps = {};  // "rename", "on-disk", "flush" and "remove", in order
 } folder;
 
-int Rename(const char*, const char* from, const char* to) {
+int Rename(const char* from, const char* to) {
+  folder.steps.push_back("rename");
   if (folder.failing_rename_to == to) {
     folder.failing_rename_to.clear();
     return kDiskWriteError;
@@ -32,12 +35,20 @@ int Rename(const char*, const char* from, const char* to) {
   folder.files.erase(from);
   return 0;
 }
-int Done(const char*) { return 0; }  // on the disk at once
+int PutOnDisk(const char*) {
+  folder.steps.push_back("on-disk");
+  return 0;
+}
+int Flush(const char*) {
+  folder.steps.push_back("flush");
+  return 0;
+}
 Look LookAt(const char* name) {
   if (folder.unreadable.count(name)) return Look::kUnknown;
   return folder.files.count(name) ? Look::kPresent : Look::kAbsent;
 }
 int Remove(const char* name) {
+  folder.steps.push_back("remove");
   if (folder.failing_remove == name) {
     folder.failing_remove.clear();
     return kAccessDenied;
@@ -51,8 +62,22 @@ bool HoldsList(const char* name) {
   return !data.empty() && data.find('\0') == std::string::npos;
 }
 
-const KeptCopyCalls kCalls = {Rename, Done,       LookAt,    Remove, PutBack,
+const KeptCopyCalls kCalls = {Rename, PutOnDisk,  Flush,     LookAt, Remove,
                               Tick,   RemoveLeft, HoldsList, 3};
+// A host whose renames reach the disk only with the flush before a delete (DOS).
+const KeptCopyCalls kCallsFlushingOnlyBeforeADelete = {
+    Rename, nullptr, Flush, LookAt, Remove, Tick, RemoveLeft, HoldsList, 3};
+
+// True when each delete comes after a flush that came after every rename before it.
+bool RenamesOnDiskBeforeEachDelete(const std::vector<std::string>& steps) {
+  bool renamed_since_flush = false;
+  for (const std::string& step : steps) {
+    if (step == "remove" && renamed_since_flush) return false;
+    if (step == "rename") renamed_since_flush = true;
+    if (step == "flush") renamed_since_flush = false;
+  }
+  return true;
+}
 
 using Files = std::map<std::string, std::string>;
 
@@ -90,12 +115,22 @@ TEST(KeptCopy, ReplaceLeavesTheNewListAndNoCopy) {
        {{"XFERS.PCB", "n"}},
        0},
   };
-  for (const Case& c : cases) {
-    folder = {c.before, {}, c.failing_rename_to, c.failing_remove};
-    EXPECT_EQ(ReplaceKeepingOld(kCalls, "NEW", "XFERS.PCB"), c.error) << c.what;
-    EXPECT_EQ(folder.files, c.after) << c.what;
-    EXPECT_EQ(folder.ticks, c.ticks) << c.what;
+  for (const KeptCopyCalls* calls : {&kCalls, &kCallsFlushingOnlyBeforeADelete}) {
+    for (const Case& c : cases) {
+      folder = {c.before, {}, c.failing_rename_to, c.failing_remove};
+      EXPECT_EQ(ReplaceKeepingOld(*calls, "NEW", "XFERS.PCB"), c.error) << c.what;
+      EXPECT_EQ(folder.files, c.after) << c.what;
+      EXPECT_EQ(folder.ticks, c.ticks) << c.what;
+      EXPECT_TRUE(RenamesOnDiskBeforeEachDelete(folder.steps)) << c.what;
+    }
   }
+}
+
+TEST(KeptCopy, EachRenameIsOnTheDiskBeforeTheOldListGoes) {
+  folder = {{{"NEW", "n"}, {"XFERS.PCB", "o"}}};
+  ASSERT_EQ(ReplaceKeepingOld(kCalls, "NEW", "XFERS.PCB"), 0);
+  EXPECT_EQ(folder.steps, (std::vector<std::string>{"rename", "on-disk", "rename", "on-disk",
+                                                    "flush", "remove"}));
 }
 
 TEST(KeptCopy, ALeftCopyIsSettledOnlyWhereTheLooksAreSure) {

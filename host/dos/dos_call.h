@@ -17,6 +17,9 @@ constexpr int kDosWriteFault = 0x1D;
 constexpr int kDosReadFault = 0x1E;
 constexpr int kDosFileExists = 0x50;
 
+/// What the critical-error handler answers DOS: fail the call, so that it returns its error.
+constexpr int kCriticalErrorFails = 3;
+
 /// Calls DOS (int 21h) with `registers`: 0, or DOS's error code. When the critical-error
 /// handler answered "fail", the code is the extended error behind it. A `call` name makes
 /// it a file call: the test build's fault hook may make it fail with `realistic`.

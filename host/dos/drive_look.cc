@@ -224,7 +224,7 @@ bool CanonicalName(const char* name, char (&canonical)[kMaxHostName]) {
   registers.ax = 0x6000;
   registers.si = Near(name);
   registers.di = Near(canonical);
-  return DosCall(nullptr, registers) == 0;
+  return DosCall("canonical-name", registers, kDosPathNotFound) == 0;
 }
 
 // Holds off a multitasker's other tasks (Windows, DESQview) from the read of the sector to its

@@ -2,9 +2,12 @@
 
 #ifdef KVZ_FAULT_INJECTION
 
+#include <cstdlib>
+#include <cstring>
+
 #include "host/dos/break_check.h"
 #include "host/dos/dos_call.h"
-#include "host/dos/kept_copy_calls.h"
+#include "host/dos/name_calls.h"
 #include "host/environment.h"
 
 extern "C" uint16_t kvz_code_segment();
@@ -81,19 +84,12 @@ bool FaultHere(const char* call) {
   return false;
 }
 
-bool Planted(const char* fault) {
-  const char* planted = LookUpEnvironment("KVZ_FAULT_PLANT");
-  for (const char* word = planted; word != nullptr && *word != '\0';) {
-    const char* at = fault;
-    while (*word != '\0' && *word != ',' && *word == *at) {
-      ++word;
-      ++at;
-    }
-    if ((*word == '\0' || *word == ',') && *at == '\0') return true;
-    while (*word != '\0' && *word != ',') ++word;
-    if (*word == ',') ++word;
-  }
-  return false;
+void StopForUnknownPlant(const char* word) {
+  static const char kSaying[] = "KVZ_FAULT_PLANT: no planted fault is called \"";
+  WriteToHandle(1, kSaying, sizeof kSaying - 1);
+  WriteToHandle(1, word, static_cast<uint16_t>(std::strlen(word)));
+  WriteToHandle(1, "\"\r\n", 3);
+  std::exit(2);
 }
 
 // Sector 1 lies before the first partition: nothing else writes it, so any bytes will do,

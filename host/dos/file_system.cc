@@ -5,9 +5,10 @@
 #include "host/dos/dos_call.h"
 #include "host/dos/kept_copy_calls.h"
 #include "host/dos/left_files.h"
+#include "host/dos/name_calls.h"
 #include "host/dos/temporary_files.h"
 #include "host/error_numbers.h"
-#include "host/file_steps.h"
+#include "host/host_calls.h"
 
 // Files through int 21h. Names are DOS's own: drive letters, backslashes, no case to match.
 namespace host {
@@ -63,7 +64,13 @@ int ResolveName(const char* name, char* host_name, size_t size) {
   return 0;
 }
 
-int OpenForReading(const char* name, FileHandle* handle) {
+namespace {
+
+// Cleanup only, so no call for the fault hook: a failure planted there would leave the very
+// file the tests look for.
+void RemoveByName(const char* name) { DosDelete(nullptr, name); }
+
+int OpenFile(const char* name, FileHandle* handle) {
   InterruptRegisters registers;
   registers.ax = 0x3D00 | kReadDenyNone;
   registers.dx = Near(name);
@@ -74,10 +81,7 @@ int OpenForReading(const char* name, FileHandle* handle) {
   return 0;
 }
 
-namespace {
-
-// Creates `name` with `function` (3Ch truncates a file that is there, 5Bh fails on it): 0
-// or DOS's error.
+// Creates `name` with `function` (5Bh fails where the name is taken): 0 or DOS's error.
 int Create(uint16_t function, const char* name, FileHandle* handle) {
   InterruptRegisters registers;
   registers.ax = function;
@@ -89,9 +93,7 @@ int Create(uint16_t function, const char* name, FileHandle* handle) {
   return 0;
 }
 
-}  // namespace
-
-int CreateExclusive(const char* name, FileHandle* handle) {
+int CreateNew(const char* name, FileHandle* handle) {
   int error = Create(0x5B00, name, handle);
   if (error == kDosFileExists || (error != 0 && DosLook(name) == Look::kPresent)) {
     return kNameTaken;
@@ -101,9 +103,7 @@ int CreateExclusive(const char* name, FileHandle* handle) {
   return 0;
 }
 
-void RemoveFile(const char* name) { DosDelete(nullptr, name); }
-
-int ReadBytes(FileHandle handle, uint8_t* buffer, size_t count, size_t* got) {
+int Read(FileHandle handle, uint8_t* buffer, size_t count, size_t* got) {
   InterruptRegisters registers;
   registers.ax = 0x3F00;
   registers.bx = static_cast<uint16_t>(handle);
@@ -116,17 +116,17 @@ int ReadBytes(FileHandle handle, uint8_t* buffer, size_t count, size_t* got) {
   return 0;
 }
 
-int ReadBytesAt(FileHandle handle, uint64_t offset, uint8_t* buffer, size_t count, size_t* got) {
+int ReadAt(FileHandle handle, uint64_t offset, uint8_t* buffer, size_t count, size_t* got) {
   if (offset > 0xFFFFFFFFu) return kDiskReadError;
   uint32_t at = static_cast<uint32_t>(offset);
   if (!At(handle, at)) {
     int error = Seek(handle, 0, at, &at);
     if (error != 0) return error;
   }
-  return ReadBytes(handle, buffer, count, got);
+  return Read(handle, buffer, count, got);
 }
 
-int WriteBytes(FileHandle handle, const uint8_t* bytes, size_t count) {
+int Write(FileHandle handle, const uint8_t* bytes, size_t count) {
   while (count > 0) {  // never a write of 0 bytes: DOS would cut the file there
     InterruptRegisters registers;
     registers.ax = 0x4000;
@@ -143,7 +143,7 @@ int WriteBytes(FileHandle handle, const uint8_t* bytes, size_t count) {
   return 0;
 }
 
-int Describe(FileHandle handle, FileKind* kind, uint64_t* size) {
+int DescribeHandle(FileHandle handle, FileKind* kind, uint64_t* size) {
   InterruptRegisters registers;
   registers.ax = 0x4400;
   registers.bx = static_cast<uint16_t>(handle);
@@ -162,7 +162,7 @@ int Describe(FileHandle handle, FileKind* kind, uint64_t* size) {
   return 0;
 }
 
-int CloseFile(FileHandle handle) {
+int Close(FileHandle handle) {
   InterruptRegisters registers;
   registers.ax = 0x3E00;
   registers.bx = static_cast<uint16_t>(handle);
@@ -175,16 +175,9 @@ int CloseFile(FileHandle handle) {
   return error == 0 ? 0 : MapError(error, Side::kWriting);
 }
 
-namespace {
-
 // DOS has no file without a name: the list is written under a temporary name.
 int NoUnnamedFiles(const char*, FileHandle*) { return kUnnamedUnsupported; }
 int NoUnnamedName(FileHandle, const char*) { return kAccessDenied; }
-
-int CreateTruncating(const char* name, FileHandle* handle) {
-  int error = Create(0x3C00, name, handle);
-  return error == 0 ? 0 : MapError(error, Side::kWriting);
-}
 
 int Commit(FileHandle handle, const char*) {
   InterruptRegisters registers;
@@ -229,7 +222,7 @@ void CutAtTheEnd(const char* name, uint64_t length) {
   NoteCreated(name, handle);
   uint32_t end;
   if (Seek(handle, 2, 0, &end) == 0 && end == length) CutHere(handle);
-  CloseFile(handle);
+  Close(handle);
 }
 
 // Disk reset writes every buffer DOS holds, the folder's sectors among them.
@@ -242,9 +235,28 @@ int DiskReset(const char*) {
 
 }  // namespace
 
-FileSteps HostFileSteps() {
-  return {NoUnnamedFiles,     NoUnnamedName,    Commit,  DiskReset,   DosRenameOver,
-          DosSettleLeftFiles, CreateTruncating, CutHere, CutAtTheEnd, DosKeptCopyCalls()};
+HostCalls PlatformCalls() {
+  HostCalls calls = {};
+  calls.open_for_reading = OpenFile;
+  calls.create_exclusive = CreateNew;
+  calls.create_unnamed = NoUnnamedFiles;
+  calls.name_unnamed = NoUnnamedName;
+  calls.read_bytes = Read;
+  calls.read_bytes_at = ReadAt;
+  calls.write_bytes = Write;
+  calls.describe = DescribeHandle;
+  calls.close_file = Close;
+  calls.flush_file = Commit;
+  calls.flush_folder = DiskReset;
+  calls.mark_for_write_out = CutHere;
+  calls.await_write_out = CutAtTheEnd;
+  calls.rename_over = DosRenameOver;
+  calls.remove_file = RemoveByName;
+  calls.settle_left_files = DosSettleLeftFiles;
+  calls.minutes_now = DosMinutesNow;
+  calls.critical_error_answer = kCriticalErrorFails;
+  calls.kept_copy = DosKeptCopyCalls();
+  return calls;
 }
 
 }  // namespace host

@@ -4,8 +4,8 @@
 
 #include "host/dos/break_check.h"
 #include "host/dos/dos_call.h"
-#include "host/fault_hook.h"
 #include "host/file_system.h"
+#include "host/host_calls.h"
 #include "host/screen.h"
 
 extern "C" {
@@ -34,7 +34,7 @@ void SetVector(uint8_t number, void (*handler)()) {
   registers.ax = static_cast<uint16_t>(0x2500 | number);
   registers.ds = kvz_code_segment();
   registers.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler));
-  DosCall(nullptr, registers);
+  DosCall(nullptr, registers);  // cannot fail: no call for the fault hook
 }
 
 // Takes a Ctrl-C waiting in the keyboard buffer; other keys stay for the board.
@@ -72,9 +72,7 @@ void InstallInterruptHandlers() {
   // DOS puts both vectors back from the PSP when the program ends.
   SetVector(0x23, kvz_on_ctrl_c);
   SetVector(0x24, kvz_on_critical_error);
-  // Faults planted for the tests that must catch them: a handler that asks to retry or abort.
-  if (Planted("int24-retry")) kvz_answer_critical_errors(1);
-  if (Planted("int24-abort")) kvz_answer_critical_errors(2);
+  kvz_answer_critical_errors(Calls().critical_error_answer);
   TakeBreakKey();  // a Ctrl-Break from before this run is not ours
 }
 

@@ -4,10 +4,9 @@
 
 #include "host/dos/dos_call.h"
 #include "host/dos/drive_look.h"
-#include "host/dos/kept_copy_calls.h"
+#include "host/dos/name_calls.h"
 #include "host/error_numbers.h"
-#include "host/fault_hook.h"
-#include "host/file_steps.h"
+#include "host/host_calls.h"
 #include "host/temporary_name.h"
 
 namespace host {
@@ -29,21 +28,8 @@ long DaysSince1980(long year, long month, long day) {
 
 // Minutes since 1980 of DOS's packed date and time, as a directory entry holds them.
 long PackedMinutes(uint16_t date, uint16_t time) {
-  if (Planted("date-only")) time = 0;  // planted: the time of day left out
   return DaysSince1980(1980 + (date >> 9), date >> 5 & 0xF, date & 0x1F) * 1440 +
          (time >> 11) * 60 + (time >> 5 & 0x3F);
-}
-
-long MinutesNow() {
-  InterruptRegisters registers;
-  registers.ax = 0x2A00;
-  DosCall(nullptr, registers);
-  long days = DaysSince1980(registers.cx, registers.dx >> 8, registers.dx & 0xFF);
-  registers = InterruptRegisters();
-  registers.ax = 0x2C00;
-  DosCall(nullptr, registers);
-  if (Planted("date-only")) registers.cx = 0;
-  return days * 1440 + (registers.cx >> 8) * 60 + (registers.cx & 0xFF);
 }
 
 DriveLook* settle_look = nullptr;  // the settle's look at the drive, while it runs
@@ -76,7 +62,7 @@ bool RemoveLeftTemporaryFiles(const char* target, bool* found_one) {
   registers.ax = 0x1A00;
   registers.dx = Near(&found);
   DosCall(nullptr, registers);
-  long now = MinutesNow();
+  long now = Calls().minutes_now();
   bool trusted = true;
   registers = InterruptRegisters();
   registers.ax = 0x4E00;
@@ -88,7 +74,7 @@ bool RemoveLeftTemporaryFiles(const char* target, bool* found_one) {
         now - PackedMinutes(found.date, found.time) >= kLeftTemporaryMinutes &&
         NameInFolderOf(target, kSeparators, found.name, left, sizeof left)) {
       *found_one = true;
-      trusted = Steps().kept_copy.remove_left(left) != kLeftFileUntrusted && trusted;
+      trusted = Calls().kept_copy.remove_left(left) != kLeftFileUntrusted && trusted;
     }
     registers = InterruptRegisters();
     registers.ax = 0x4F00;
@@ -110,6 +96,18 @@ LeftFileWay LookAndDrop(DriveLook& look, const char* name) {
 
 }  // namespace
 
+// The date (2Ah) and the time (2Ch) DOS always gives: no call for the fault hook.
+long DosMinutesNow() {
+  InterruptRegisters registers;
+  registers.ax = 0x2A00;
+  DosCall(nullptr, registers);
+  long days = DaysSince1980(registers.cx, registers.dx >> 8, registers.dx & 0xFF);
+  registers = InterruptRegisters();
+  registers.ax = 0x2C00;
+  DosCall(nullptr, registers);
+  return days * 1440 + (registers.cx >> 8) * 60 + (registers.cx & 0xFF);
+}
+
 int DosRemoveLeftFile(const char* name) {
   LeftFileWay way =
       settle_look == nullptr ? LeftFileWay::kCannotLook : LookAndDrop(*settle_look, name);
@@ -123,7 +121,7 @@ int DosSettleLeftFiles(const char* target, uint8_t* scratch, size_t size) {
   settle_look = &look;
   bool found = false;
   bool trusted = RemoveLeftTemporaryFiles(target, &found);
-  int error = SettleKept(Steps().kept_copy, target, &found);
+  int error = SettleKept(Calls().kept_copy, target, &found);
   trusted = trusted && error == 0;
   // After a cut the list itself is looked at too, since its replace deletes it in the end:
   // one that still shares clusters, once our other files are gone, is no list of ours alone.

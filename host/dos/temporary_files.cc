@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "host/dos/dos_call.h"
-#include "host/dos/kept_copy_calls.h"
+#include "host/dos/name_calls.h"
 #include "host/temporary_name.h"
 
 namespace host {

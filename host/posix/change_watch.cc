@@ -35,23 +35,21 @@ void Decode(const char* bytes, size_t count, std::vector<FolderChange>* changes,
   }
 }
 
-}  // namespace
-
-int OpenChangeWatch() {
+int OpenNotice() {
   notify_fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (notify_fd >= 0) return 0;
   return errno == EMFILE ? kNoticeLimitReached : MapError(errno, Side::kReading);
 }
 
-int WatchFolder(const std::string& folder, int* id) {
+int Watch(const std::string& folder, int* id) {
   *id = inotify_add_watch(notify_fd, folder.c_str(), kFolderEvents);
   if (*id >= 0) return 0;
   return errno == ENOSPC ? kWatchLimitReached : MapOpenError(errno, folder.c_str(), Side::kReading);
 }
 
-void UnwatchFolder(int id) { inotify_rm_watch(notify_fd, id); }
+void Unwatch(int id) { inotify_rm_watch(notify_fd, id); }
 
-int WaitForChanges(int timeout_ms, std::vector<FolderChange>* changes, bool* overflow) {
+int Wait(int timeout_ms, std::vector<FolderChange>* changes, bool* overflow) {
   *overflow = false;
   pollfd waits[2] = {{notify_fd, POLLIN, 0}, {static_cast<int>(StopWakeHandle()), POLLIN, 0}};
   int ready = poll(waits, StopWakeHandle() >= 0 ? 2 : 1, timeout_ms);
@@ -64,6 +62,10 @@ int WaitForChanges(int timeout_ms, std::vector<FolderChange>* changes, bool* ove
     Decode(bytes, static_cast<size_t>(got), changes, overflow);
   }
 }
+
+}  // namespace
+
+ChangeNoticeCalls PlatformChangeNotices() { return {OpenNotice, Watch, Unwatch, Wait}; }
 
 FileStamp StampOf(const std::string& path) {
   struct stat info;

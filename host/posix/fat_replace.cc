@@ -12,7 +12,7 @@
 #endif
 
 #include "host/error_numbers.h"
-#include "host/file_steps.h"
+#include "host/host_calls.h"
 #include "host/posix/calls.h"
 
 namespace host {
@@ -45,7 +45,7 @@ int PutOnDisk(const char* name) {
 
 // Deletes the kept copy's entry before its clusters: the open handle holds them until the
 // entry is on the disk, so that no cut leaves an entry naming free clusters. The renames
-// before are on the disk already (PutOnDisk).
+// before are on the disk already: the replace flushes the folder first.
 int RemoveEntryFirst(const char* kept) {
   int fd = open(kept, O_RDONLY | O_CLOEXEC);
   int error = 0;
@@ -60,7 +60,7 @@ int RemoveEntryFirst(const char* kept) {
 
 // Never over a file that is there, where the kernel can refuse that. Each step is "rename"
 // for the fault hook, as the one-step rename is.
-int RenameToFreeName(const char*, const char* from, const char* to) {
+int RenameToFreeName(const char* from, const char* to) {
   if (KVZ_FAULT("rename", EACCES)) return MapError(errno, Side::kWriting);
 #ifdef RENAME_NOREPLACE
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
@@ -103,22 +103,20 @@ class ReplaceGuard {
 
 }  // namespace
 
-// The test build's plant "fat" takes every folder for one.
-int OnFat(const char* file, bool* fat, const char* call) {
-  *fat = Planted("fat");
+int OnFat(const char* file, bool* fat) {
+  *fat = false;
 #ifdef __linux__
   constexpr long kFatMagic = 0x4d44;  // msdos and vfat
   constexpr long kExfatMagic = 0x2011BAB0;
   char folder[kMaxHostName];
   if (!FolderOf(file, folder, sizeof folder)) return kPathNotFound;
   struct statfs info;
-  if (KVZ_FAULT(call, EIO) || statfs(folder, &info) != 0) {
+  if (KVZ_FAULT("statfs", EIO) || statfs(folder, &info) != 0) {
     return MapError(errno, Side::kWriting);
   }
-  *fat = *fat || info.f_type == kFatMagic || info.f_type == kExfatMagic;
+  *fat = info.f_type == kFatMagic || info.f_type == kExfatMagic;
 #else
   (void)file;
-  (void)call;
 #endif
   return 0;
 }
@@ -126,19 +124,19 @@ int OnFat(const char* file, bool* fat, const char* call) {
 KeptCopyCalls FatKeptCopyCalls() {
   // Linux's own FAT driver frees a left file's clusters: the order of the steps alone keeps
   // the FAT whole, so a left file goes as any other.
-  return {RenameToFreeName, PutOnDisk,        LookAt,     RemoveEntryFirst, PutBack,
-          WaitATick,        RemoveEntryFirst, HoldsAList, kTicksBeforeStale};
+  return {RenameToFreeName, PutOnDisk,        FlushFolder, LookAt,           RemoveEntryFirst,
+          WaitATick,        RemoveEntryFirst, HoldsAList,  kTicksBeforeStale};
 }
 
 int ReplaceOnFat(const char* from, const char* to) {
   ReplaceGuard guard(to);
-  return ReplaceKeepingOld(Steps().kept_copy, from, to);
+  return ReplaceKeepingOld(Calls().kept_copy, from, to);
 }
 
 int SettleKeptCopy(const char* target) {
   ReplaceGuard guard(target);
   bool found = false;
-  return SettleKept(Steps().kept_copy, target, &found);
+  return SettleKept(Calls().kept_copy, target, &found);
 }
 
 }  // namespace host

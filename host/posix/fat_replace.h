@@ -6,8 +6,8 @@
 // replaced by way of its kept copy there, with each step on the disk before the next.
 namespace host {
 
-/// Tells whether `file` would be on FAT or exFAT; `call` names the look for the fault hook.
-int OnFat(const char* file, bool* fat, const char* call);
+/// Tells whether `file` would be on FAT or exFAT.
+int OnFat(const char* file, bool* fat);
 /// The kept-copy calls on Linux's FAT.
 KeptCopyCalls FatKeptCopyCalls();
 /// The replace on FAT, with signals held and our other runs kept out of the folder.

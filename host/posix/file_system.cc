@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "host/error_numbers.h"
-#include "host/file_steps.h"
+#include "host/host_calls.h"
 #include "host/posix/calls.h"
 #include "host/posix/fat_replace.h"
 #include "host/posix/temporary_files.h"
@@ -27,7 +27,9 @@ bool FolderOf(const char* file, char* folder, size_t size) {
   return true;
 }
 
-int OpenForReading(const char* name, FileHandle* handle) {
+namespace {
+
+int OpenFile(const char* name, FileHandle* handle) {
   int fd;
   if (KVZ_FAULT("open", EACCES)) return MapOpenError(errno, name, Side::kReading);
   do fd = open(name, O_RDONLY | O_CLOEXEC);
@@ -37,7 +39,7 @@ int OpenForReading(const char* name, FileHandle* handle) {
   return 0;
 }
 
-int CreateExclusive(const char* name, FileHandle* handle) {
+int CreateNew(const char* name, FileHandle* handle) {
   int fd;
   if (KVZ_FAULT("create", EACCES)) return MapOpenError(errno, name, Side::kWriting);
   do fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -47,7 +49,7 @@ int CreateExclusive(const char* name, FileHandle* handle) {
   return 0;
 }
 
-int ReadBytes(FileHandle handle, uint8_t* buffer, size_t count, size_t* got) {
+int Read(FileHandle handle, uint8_t* buffer, size_t count, size_t* got) {
   ssize_t n;
   if (KVZ_FAULT("read", EIO)) return MapError(errno, Side::kReading);
   do n = read(handle, buffer, count);
@@ -57,7 +59,7 @@ int ReadBytes(FileHandle handle, uint8_t* buffer, size_t count, size_t* got) {
   return 0;
 }
 
-int ReadBytesAt(FileHandle handle, uint64_t offset, uint8_t* buffer, size_t count, size_t* got) {
+int ReadAt(FileHandle handle, uint64_t offset, uint8_t* buffer, size_t count, size_t* got) {
   ssize_t n;
   if (KVZ_FAULT("pread", EIO)) return MapError(errno, Side::kReading);
   do n = pread(handle, buffer, count, static_cast<off_t>(offset));
@@ -67,7 +69,7 @@ int ReadBytesAt(FileHandle handle, uint64_t offset, uint8_t* buffer, size_t coun
   return 0;
 }
 
-int WriteBytes(FileHandle handle, const uint8_t* bytes, size_t count) {
+int Write(FileHandle handle, const uint8_t* bytes, size_t count) {
   while (count > 0) {
     ssize_t n;
     if (KVZ_FAULT("write", ENOSPC)) return MapError(errno, Side::kWriting);
@@ -81,7 +83,7 @@ int WriteBytes(FileHandle handle, const uint8_t* bytes, size_t count) {
   return 0;
 }
 
-int Describe(FileHandle handle, FileKind* kind, uint64_t* size) {
+int DescribeHandle(FileHandle handle, FileKind* kind, uint64_t* size) {
   struct stat info;
   if (KVZ_FAULT("fstat", EIO)) return MapError(errno, Side::kReading);
   if (fstat(handle, &info) != 0) return MapError(errno, Side::kReading);
@@ -92,7 +94,7 @@ int Describe(FileHandle handle, FileKind* kind, uint64_t* size) {
   return 0;
 }
 
-int CloseFile(FileHandle handle) {
+int Close(FileHandle handle) {
   // A close interrupted by a signal has still released the handle on Linux: never retry it.
   if (KVZ_FAULT("close", EIO)) {
     close(handle);
@@ -102,9 +104,7 @@ int CloseFile(FileHandle handle) {
   return 0;
 }
 
-void RemoveFile(const char* name) { unlink(name); }
-
-namespace {
+void RemoveByName(const char* name) { unlink(name); }
 
 int CreateUnnamedFile(const char* beside, FileHandle* handle) {
 #ifdef O_TMPFILE
@@ -148,7 +148,7 @@ int FlushFileData(FileHandle handle, const char* beside) {
   // leaves an entry that names free clusters, which the next file written takes too. A flush
   // of the folder writes the FAT first, while the entry on the disk still names none.
   bool fat;
-  int error = OnFat(beside, &fat, "statfs");
+  int error = Calls().on_fat(beside, &fat);
   if (error == 0 && fat) error = FlushFolder(beside);
   if (error != 0) return error;
   int result;
@@ -178,26 +178,34 @@ int FlushFolderOf(const char* file) {
 // leave its entry naming free clusters, and lose both lists.
 int RenameOverFile(const char* from, const char* to) {
   bool fat;
-  int error = OnFat(to, &fat, "statfs");
+  int error = Calls().on_fat(to, &fat);
   if (error != 0) return error;
   if (fat) return ReplaceOnFat(from, to);
   if (KVZ_FAULT("rename", EACCES)) return MapError(errno, Side::kWriting);
   return rename(from, to) == 0 ? 0 : MapError(errno, Side::kWriting);
 }
 
-int CreateTruncating(const char* name, FileHandle* handle) {
-  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return MapOpenError(errno, name, Side::kWriting);
-  *handle = fd;
-  return 0;
-}
-
 }  // namespace
 
-FileSteps HostFileSteps() {
-  return {CreateUnnamedFile, NameUnnamedFile,        FlushFileData,    FlushFolderOf,
-          RenameOverFile,    SettleLeftFilesOnPosix, CreateTruncating, nullptr,
-          nullptr,           FatKeptCopyCalls()};
+HostCalls PlatformCalls() {
+  HostCalls calls = {};
+  calls.open_for_reading = OpenFile;
+  calls.create_exclusive = CreateNew;
+  calls.create_unnamed = CreateUnnamedFile;
+  calls.name_unnamed = NameUnnamedFile;
+  calls.read_bytes = Read;
+  calls.read_bytes_at = ReadAt;
+  calls.write_bytes = Write;
+  calls.describe = DescribeHandle;
+  calls.close_file = Close;
+  calls.flush_file = FlushFileData;
+  calls.flush_folder = FlushFolderOf;
+  calls.rename_over = RenameOverFile;
+  calls.remove_file = RemoveByName;
+  calls.settle_left_files = SettleLeftFilesOnPosix;
+  calls.on_fat = OnFat;
+  calls.kept_copy = FatKeptCopyCalls();
+  return calls;
 }
 
 }  // namespace host

@@ -8,7 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "host/file_steps.h"
+#include "host/file_system.h"
 #include "host/posix/calls.h"
 #include "host/posix/fat_replace.h"
 #include "host/temporary_name.h"

@@ -49,9 +49,6 @@ void Decode(int id, Folder* folder, std::vector<FolderChange>* changes, bool* ov
     return;
   }
   if (got == 0) *overflow = true;  // more changes than the buffer held
-  // Planted in the test build: every notice of a file lost, as on a share whose server keeps
-  // none, so that only the watcher's own look at the files can see a change.
-  if (Planted("drop-notices")) got = 0;
   for (DWORD at = 0; got > 0;) {
     const auto* info = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(folder->changes + at);
     FolderChange change;
@@ -69,11 +66,9 @@ void Decode(int id, Folder* folder, std::vector<FolderChange>* changes, bool* ov
   }
 }
 
-}  // namespace
+int OpenNotice() { return 0; }
 
-int OpenChangeWatch() { return 0; }
-
-int WatchFolder(const std::string& name, int* id) {
+int Watch(const std::string& name, int* id) {
   auto* folder = new Folder;
   folder->handle = CreateFileA(
       name.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -91,7 +86,7 @@ int WatchFolder(const std::string& name, int* id) {
   return 0;
 }
 
-void UnwatchFolder(int id) {
+void Unwatch(int id) {
   auto found = folders.find(id);
   if (found == folders.end()) return;
   Folder* folder = found->second;
@@ -104,7 +99,7 @@ void UnwatchFolder(int id) {
   folders.erase(found);
 }
 
-int WaitForChanges(int timeout_ms, std::vector<FolderChange>* changes, bool* overflow) {
+int Wait(int timeout_ms, std::vector<FolderChange>* changes, bool* overflow) {
   *overflow = false;
   HANDLE waits[MAXIMUM_WAIT_OBJECTS];
   int ids[MAXIMUM_WAIT_OBJECTS];
@@ -125,6 +120,10 @@ int WaitForChanges(int timeout_ms, std::vector<FolderChange>* changes, bool* ove
   }
   return 0;
 }
+
+}  // namespace
+
+ChangeNoticeCalls PlatformChangeNotices() { return {OpenNotice, Watch, Unwatch, Wait}; }
 
 FileStamp StampOf(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA info;

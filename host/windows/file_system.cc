@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "host/error_numbers.h"
-#include "host/file_steps.h"
+#include "host/host_calls.h"
 #include "host/windows/calls.h"
 #include "host/windows/temporary_files.h"
 
@@ -33,7 +33,9 @@ int ResolveName(const char* name, char* host_name, size_t size) {
   return 0;
 }
 
-int OpenForReading(const char* name, FileHandle* handle) {
+namespace {
+
+int OpenFile(const char* name, FileHandle* handle) {
   if (Fault("open", ERROR_ACCESS_DENIED)) return MapError(GetLastError(), Side::kReading);
   HANDLE opened =
       CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -43,7 +45,7 @@ int OpenForReading(const char* name, FileHandle* handle) {
   return 0;
 }
 
-int CreateExclusive(const char* name, FileHandle* handle) {
+int CreateNew(const char* name, FileHandle* handle) {
   if (Fault("create", ERROR_ACCESS_DENIED)) return MapError(GetLastError(), Side::kWriting);
   // Shared for deletion, so that Ctrl-C can remove it while it is still open.
   HANDLE created = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
@@ -59,7 +61,6 @@ int CreateExclusive(const char* name, FileHandle* handle) {
 }
 
 // Windows has no file without a name; the list goes to a named temporary file.
-namespace {
 
 int NoUnnamedFiles(const char*, FileHandle*) { return kUnnamedUnsupported; }
 
@@ -70,13 +71,10 @@ int FlushFileBuffersOf(FileHandle handle, const char*) {
   return FlushFileBuffers(ToHandle(handle)) ? 0 : MapError(GetLastError(), Side::kWriting);
 }
 
-// The move is written through (MOVEFILE_WRITE_THROUGH): the folder needs nothing more.
 // Windows writes a rename through (MOVEFILE_WRITE_THROUGH): no folder to flush.
 int NoFolderFlush(const char*) { return 0; }
 
-}  // namespace
-
-int ReadBytes(FileHandle handle, uint8_t* buffer, size_t count, size_t* got) {
+int Read(FileHandle handle, uint8_t* buffer, size_t count, size_t* got) {
   if (Fault("read", ERROR_READ_FAULT)) return MapError(GetLastError(), Side::kReading);
   DWORD read = 0;
   if (!ReadFile(ToHandle(handle), buffer, static_cast<DWORD>(count), &read, nullptr)) {
@@ -88,7 +86,7 @@ int ReadBytes(FileHandle handle, uint8_t* buffer, size_t count, size_t* got) {
   return 0;
 }
 
-int ReadBytesAt(FileHandle handle, uint64_t offset, uint8_t* buffer, size_t count, size_t* got) {
+int ReadAt(FileHandle handle, uint64_t offset, uint8_t* buffer, size_t count, size_t* got) {
   if (Fault("pread", ERROR_READ_FAULT)) return MapError(GetLastError(), Side::kReading);
   OVERLAPPED at = {};
   at.Offset = static_cast<DWORD>(offset);
@@ -102,7 +100,7 @@ int ReadBytesAt(FileHandle handle, uint64_t offset, uint8_t* buffer, size_t coun
   return 0;
 }
 
-int WriteBytes(FileHandle handle, const uint8_t* bytes, size_t count) {
+int Write(FileHandle handle, const uint8_t* bytes, size_t count) {
   while (count > 0) {
     if (Fault("write", ERROR_DISK_FULL)) return MapError(GetLastError(), Side::kWriting);
     DWORD written = 0;
@@ -116,7 +114,7 @@ int WriteBytes(FileHandle handle, const uint8_t* bytes, size_t count) {
   return 0;
 }
 
-int Describe(FileHandle handle, FileKind* kind, uint64_t* size) {
+int DescribeHandle(FileHandle handle, FileKind* kind, uint64_t* size) {
   if (Fault("fstat", ERROR_READ_FAULT)) return MapError(GetLastError(), Side::kReading);
   *size = 0;
   *kind = FileKind::kStream;
@@ -128,15 +126,13 @@ int Describe(FileHandle handle, FileKind* kind, uint64_t* size) {
   return 0;
 }
 
-int CloseFile(FileHandle handle) {
+int Close(FileHandle handle) {
   if (Fault("close", ERROR_WRITE_FAULT)) {
     CloseHandle(ToHandle(handle));
     return MapError(GetLastError(), Side::kWriting);
   }
   return CloseHandle(ToHandle(handle)) ? 0 : MapError(GetLastError(), Side::kWriting);
 }
-
-namespace {
 
 int MoveOver(const char* from, const char* to) {
   if (Fault("rename", ERROR_ACCESS_DENIED)) return MapError(GetLastError(), Side::kWriting);
@@ -151,22 +147,28 @@ int MoveOver(const char* from, const char* to) {
   }
 }
 
+void RemoveByName(const char* name) { DeleteFileA(name); }
+
 }  // namespace
 
-void RemoveFile(const char* name) { DeleteFileA(name); }
-
 // The kept-copy replace is not needed: MoveFileEx replaces a file in one step.
-FileSteps HostFileSteps() {
-  return {NoUnnamedFiles,
-          NoUnnamedName,
-          FlushFileBuffersOf,
-          NoFolderFlush,
-          MoveOver,
-          SettleTemporaryFiles,
-          nullptr,
-          nullptr,
-          nullptr,
-          {}};
+HostCalls PlatformCalls() {
+  HostCalls calls = {};
+  calls.open_for_reading = OpenFile;
+  calls.create_exclusive = CreateNew;
+  calls.create_unnamed = NoUnnamedFiles;
+  calls.name_unnamed = NoUnnamedName;
+  calls.read_bytes = Read;
+  calls.read_bytes_at = ReadAt;
+  calls.write_bytes = Write;
+  calls.describe = DescribeHandle;
+  calls.close_file = Close;
+  calls.flush_file = FlushFileBuffersOf;
+  calls.flush_folder = NoFolderFlush;
+  calls.rename_over = MoveOver;
+  calls.remove_file = RemoveByName;
+  calls.settle_left_files = SettleTemporaryFiles;
+  return calls;
 }
 
 }  // namespace host

@@ -159,6 +159,24 @@ TEST(FaultInjection, EveryFileCallThatFailsEndsCleanly) {
                                          "link", "close", "rename", "open-folder", "fsync-folder"});
 }
 
+// A plant word that no table knows is a slip in a test: the run stops on it and says so,
+// and touches nothing, rather than run without the fault the test meant to plant.
+TEST(FaultInjection, APlantWordNoTableKnowsFailsTheRun) {
+  Board board;
+  SetUpBigBoard(board);
+  board.SetOldList(kOldList);
+  Environment environment = board.BoardEnvironment();
+  environment.push_back("KVZ_FAULT_PLANT=skip-file-flush,,skip-folder-flsuh");
+  RunResult result = e2e::Run({board.dir()}, environment, Faulty());
+  EXPECT_EQ(result.exit_code, 2);
+  // After the banner, as the first file call is where the test build sets its table up.
+  EXPECT_TRUE(result.err.ends_with(
+      "--\nKVZ_FAULT_PLANT: no planted fault is called \"skip-folder-flsuh\"\n"))
+      << result.err;
+  EXPECT_EQ(board.List(), kOldList);
+  EXPECT_TRUE(board.OnlyFiles(kBoardFiles));
+}
+
 // As a DOS emulator keeps a board: every file in upper case, named in lower case.
 TEST(FaultInjection, EveryFailingCallOnDosNamesKeepsOneList) {
   SKIP_FOR_WINDOWS_BUILD("DOS names on a POSIX host");

@@ -1,0 +1,10 @@
+#include "host/change_watch.h"
+
+namespace host {
+
+const ChangeNoticeCalls& ChangeNotices() {
+  static const ChangeNoticeCalls calls = PlatformChangeNotices();
+  return calls;
+}
+
+}  // namespace host
