@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/error_numbers.h"  // kWatchLimitReached, kNoticeLimitReached
 #include "host/platform.h"
 
 // The host's notice of changes to the names in folders (inotify on Linux,
@@ -17,13 +18,6 @@ struct FolderChange {
   std::string name;          ///< the name in the folder that changed; empty for the folder
   bool folder_gone = false;  ///< the folder itself was deleted or moved away
 };
-
-/// What WatchFolder gives when the host's limit of watched folders is reached (Linux:
-/// fs.inotify.max_user_watches).
-constexpr int kWatchLimitReached = -3;
-/// What OpenChangeWatch gives when the host's limit of change notices is reached (Linux:
-/// fs.inotify.max_user_instances).
-constexpr int kNoticeLimitReached = -4;
 
 // kNoticesCanMissChanges (host/platform.h) is true where the change notice can miss a change
 // without saying so; there the watcher also compares the files' sizes and times.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/error_numbers.h"
 #include "host/platform.h"  // kMaxHostName and the block sizes, from the host's folder
 
 // The host's file calls. Every call the program makes on a file goes through here and
@@ -18,11 +19,6 @@ enum class FileKind { kRegular, kDirectory, kStream };
 
 /// The longest temporary name beside a host name.
 constexpr size_t kMaxTemporaryName = kMaxHostName + 32;
-
-/// What CreateExclusive and NameUnnamed return when the name is taken already.
-constexpr int kNameTaken = -1;
-/// What CreateUnnamed returns where the folder's file system has no unnamed files.
-constexpr int kUnnamedUnsupported = -2;
 
 /// Turns a name as the program was given it into the host's name for the same file; on
 /// POSIX hosts this reads DOS-style names (drive, backslashes, any case).

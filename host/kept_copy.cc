@@ -22,7 +22,7 @@ int PutOnDisk(const KeptCopyCalls& calls, const char* name) {
 // A kept copy that stays for ticks_before_stale was left by a run stopped between its
 // renames; a shorter one is another node's, between its renames. A failed look finds none.
 bool KeptLeftOver(const KeptCopyCalls& calls, const char* kept) {
-  for (int ticks = 0; calls.look(kept) == Look::kPresent; ++ticks) {
+  for (int ticks = 0; calls.presence_of(kept) == Presence::kPresent; ++ticks) {
     if (ticks >= calls.ticks_before_stale) return true;
     calls.wait_tick();
   }
@@ -39,7 +39,7 @@ int DeleteAfterRenames(const KeptCopyCalls& calls, const char* name) {
   for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
     if ((error = calls.flush_folder(name)) != 0) return error;
     error = calls.remove(name);
-    if (error == 0 || calls.look(name) == Look::kAbsent) return 0;
+    if (error == 0 || calls.presence_of(name) == Presence::kAbsent) return 0;
   }
   return error;
 }
@@ -49,7 +49,7 @@ int DeleteLeft(const KeptCopyCalls& calls, const char* name) {
   int error = 0;
   for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
     error = calls.remove_left(name);
-    if (error == 0 || calls.look(name) == Look::kAbsent) return 0;
+    if (error == 0 || calls.presence_of(name) == Presence::kAbsent) return 0;
     if (error == kLeftFileUntrusted) break;  // the look would fail again
   }
   return error;
@@ -64,11 +64,11 @@ int PutBack(const KeptCopyCalls& calls, const char* kept, const char* target) {
 // and back where the board looks without one; where the look at the list fails, it stays
 // for a later run.
 int ClearLeftKept(const KeptCopyCalls& calls, bool left, const char* target, const char* kept) {
-  Look list = calls.look(target);
-  if (list == Look::kPresent) {
+  Presence list = calls.presence_of(target);
+  if (list == Presence::kPresent) {
     return left ? DeleteLeft(calls, kept) : DeleteAfterRenames(calls, kept);
   }
-  return list == Look::kAbsent ? PutBack(calls, kept, target) : 0;
+  return list == Presence::kAbsent ? PutBack(calls, kept, target) : 0;
 }
 
 // The old list is under its kept name: the new one takes its place. `*error` is 0 when
@@ -81,10 +81,10 @@ Round TakePlace(const KeptCopyCalls& calls, const char* from, const char* to, co
     if (*error == 0) *error = DeleteAfterRenames(calls, kept);
     return Round::kFinished;
   }
-  Look list = calls.look(to);
-  if (list == Look::kAbsent) {
+  Presence list = calls.presence_of(to);
+  if (list == Presence::kAbsent) {
     PutBack(calls, kept, to);  // the old list back where the board looks
-  } else if (list == Look::kPresent) {
+  } else if (list == Presence::kPresent) {
     // Another node's new list came first: ours goes over it in the next round.
     *error = DeleteAfterRenames(calls, kept);
     return *error != 0 ? Round::kFinished : Round::kAgain;
@@ -98,22 +98,22 @@ Round StepAsideFailed(const KeptCopyCalls& calls, const char* from, const char* 
                       const char* kept, int* ticks, int* error) {
   // "No list yet" is what both names show, not the rename's code: dosemu2 answers 3 for a
   // missing file where DOS answers 2.
-  Look copy = calls.look(kept);
-  if (copy == Look::kAbsent && calls.look(to) == Look::kAbsent) {
+  Presence copy = calls.presence_of(kept);
+  if (copy == Presence::kAbsent && calls.presence_of(to) == Presence::kAbsent) {
     *error = calls.rename(from, to);
     if (*error == 0) {
       *error = PutOnDisk(calls, to);
       return Round::kFinished;
     }
-    return calls.look(to) == Look::kPresent ? Round::kAgain : Round::kFinished;
+    return calls.presence_of(to) == Presence::kPresent ? Round::kAgain : Round::kFinished;
   }
-  if (copy == Look::kAbsent) return Round::kAgain;  // the kept name was freed meanwhile
+  if (copy == Presence::kAbsent) return Round::kAgain;  // the kept name was freed meanwhile
   if (++*ticks < calls.ticks_before_stale) {
     calls.wait_tick();  // another node is between its renames
     return Round::kAgain;
   }
   *ticks = 0;
-  *error = copy == Look::kPresent ? ClearLeftKept(calls, false, to, kept) : 0;
+  *error = copy == Presence::kPresent ? ClearLeftKept(calls, false, to, kept) : 0;
   return *error != 0 ? Round::kFinished : Round::kAgain;
 }
 
@@ -128,7 +128,7 @@ int ReplaceKeepingOld(const KeptCopyCalls& calls, const char* from, const char* 
   for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
     int error = calls.rename(to, kept);
     if (error == 0 && (error = PutOnDisk(calls, kept)) != 0) {
-      if (calls.look(to) == Look::kAbsent) PutBack(calls, kept, to);
+      if (calls.presence_of(to) == Presence::kAbsent) PutBack(calls, kept, to);
       return error;
     }
     Round round = error == 0 ? TakePlace(calls, from, to, kept, &error)
@@ -146,7 +146,7 @@ int SettleKept(const KeptCopyCalls& calls, const char* target, bool* found) {
   if (!KeptLeftOver(calls, kept)) return 0;
   *found = true;
   int error = 0;
-  if (calls.look(target) == Look::kPresent && !calls.holds_a_list(target)) {
+  if (calls.presence_of(target) == Presence::kPresent && !calls.holds_a_list(target)) {
     error = DeleteLeft(calls, target);
   }
   // Where the garbage could not go, both stay for a later run.

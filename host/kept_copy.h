@@ -7,7 +7,7 @@
 namespace host {
 
 /// What a look at a name found; kUnknown when the look itself failed.
-enum class Look { kAbsent, kPresent, kUnknown };
+enum class Presence { kAbsent, kPresent, kUnknown };
 
 /// The host calls the kept-copy replace is made of; each returns the program's error number.
 struct KeptCopyCalls {
@@ -19,7 +19,7 @@ struct KeptCopyCalls {
   /// Puts every rename in the folder that holds `name` on the disk.
   int (*flush_folder)(const char* name);
   /// Looks whether `name` is there.
-  Look (*look)(const char* name);
+  Presence (*presence_of)(const char* name);
   /// Deletes `name`, its entry before its clusters where the host can order them.
   int (*remove)(const char* name);
   /// Waits one tick of the clock (55 ms).

@@ -43,9 +43,9 @@ int Flush(const char*) {
   folder.steps.push_back("flush");
   return 0;
 }
-Look LookAt(const char* name) {
-  if (folder.unreadable.count(name)) return Look::kUnknown;
-  return folder.files.count(name) ? Look::kPresent : Look::kAbsent;
+Presence PresenceOf(const char* name) {
+  if (folder.unreadable.count(name)) return Presence::kUnknown;
+  return folder.files.count(name) ? Presence::kPresent : Presence::kAbsent;
 }
 int Remove(const char* name) {
   folder.steps.push_back("remove");
@@ -62,11 +62,11 @@ bool HoldsList(const char* name) {
   return !data.empty() && data.find('\0') == std::string::npos;
 }
 
-const KeptCopyCalls kCalls = {Rename, PutOnDisk,  Flush,     LookAt, Remove,
+const KeptCopyCalls kCalls = {Rename, PutOnDisk,  Flush,     PresenceOf, Remove,
                               Tick,   RemoveLeft, HoldsList, 3};
 // A host whose renames reach the disk only with the flush before a delete (DOS).
 const KeptCopyCalls kCallsFlushingOnlyBeforeADelete = {
-    Rename, nullptr, Flush, LookAt, Remove, Tick, RemoveLeft, HoldsList, 3};
+    Rename, nullptr, Flush, PresenceOf, Remove, Tick, RemoveLeft, HoldsList, 3};
 
 // True when each delete comes after a flush that came after every rename before it.
 bool RenamesOnDiskBeforeEachDelete(const std::vector<std::string>& steps) {

@@ -15,10 +15,10 @@ ChangeNoticeCalls host_notices;  // the host's own
 int WaitLosingFileNotices(int timeout_ms, std::vector<FolderChange>* changes, bool* overflow) {
   size_t before = changes->size();
   int error = host_notices.wait_for_changes(timeout_ms, changes, overflow);
-  changes->erase(std::remove_if(changes->begin() + static_cast<std::ptrdiff_t>(before),
-                                changes->end(),
-                                [](const FolderChange& change) { return !change.folder_gone; }),
-                 changes->end());
+  changes->erase(
+      std::remove_if(changes->begin() + static_cast<std::ptrdiff_t>(before), changes->end(),
+                     [](const FolderChange& change) { return !change.folder_gone; }),
+      changes->end());
   return error;
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "host/error_numbers.h"  // kProcessLimitReached
+
 // Starting the compiler as a child process.
 namespace host {
 
@@ -12,10 +14,6 @@ struct ChildResult {
   std::string out;     ///< its standard output
   std::string err;     ///< its standard error
 };
-
-/// What RunChild gives when the host refuses another process for now (EAGAIN: the process
-/// or thread limit of the user or the service is reached).
-constexpr int kProcessLimitReached = -3;
 
 /// Sets a variable of this process's environment, which every child gets.
 void SetEnvironment(const char* name, const char* value);

@@ -51,8 +51,8 @@ bool TakeSettings(const std::string& file, std::string* base_dir) {
     error =
         "it sets no PCBDAT (the board's PCBOARD.DAT, such as PCBDAT=C:\\PCB\\MAIN\\PCBOARD.DAT)";
   if (!error.empty()) {
-    Say("kvz-xfer-watch: the settings file " + file + " cannot be used: " + error + "\n",
-        kColourError);
+    ShowOnConsole("kvz-xfer-watch: the settings file " + file + " cannot be used: " + error + "\n",
+                  kColourError);
     return false;
   }
   *base_dir = settings.base_dir;
@@ -99,9 +99,9 @@ int main(int argc, char** argv) {
   }
   host::ScreenOpen();
   if (int error = host::InstallStopRequest(); error != 0) {
-    Say("kvz-xfer-watch: the stop signals cannot be handled (error " + std::to_string(error) +
-            "), so a stop would leave a build half done\n",
-        kColourError);
+    ShowOnConsole("kvz-xfer-watch: the stop signals cannot be handled (error " +
+                      std::to_string(error) + "), so a stop would leave a build half done\n",
+                  kColourError);
     return 1;
   }
   if (const char* setting = host::LookUpEnvironment("PAGE"); page.empty() && setting != nullptr)

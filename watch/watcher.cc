@@ -38,27 +38,15 @@ constexpr int kGaveUpExitCode = 1;
 // The page's title where the settings give neither PAGE_TITLE nor BOARDNAME.
 const char kPageTitle[] = "Newest transfers";
 
-std::string Seconds(std::chrono::milliseconds delay) {
+std::string DelayText(std::chrono::milliseconds delay) {
   long ms = static_cast<long>(delay.count());
   return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
 // What a sysop can do about a failure the host reports.
-std::string WatchFailure(int error) {
-  if (error == host::kWatchLimitReached) {
-    return "the host's limit of watched folders is reached (fs.inotify.max_user_watches); "
-           "raise it with \"sysctl fs.inotify.max_user_watches=524288\", and in "
-           "/etc/sysctl.d/ to keep it";
-  }
-  return "error " + std::to_string(error);
-}
-
-std::string StartFailure(int error) {
-  if (error == host::kProcessLimitReached) {
-    return "the limit of processes is reached (EAGAIN): raise the service's TasksMax= or the "
-           "user's \"ulimit -u\", or see \"sysctl kernel.threads-max\"";
-  }
-  return "error " + std::to_string(error);
+std::string FailureText(int error) {
+  const char* advice = host::LimitAdvice(error);
+  return advice != nullptr ? advice : "error " + std::to_string(error);
 }
 
 long QuietMs() {
@@ -84,23 +72,18 @@ class Watcher {
 
   int Run() {
     if (int error = host::OpenChangeWatch(); error != 0) {
-      Say("kvz-xfer-watch: the host's change notice cannot be opened: " +
-              (error == host::kNoticeLimitReached
-                   ? std::string("the limit of inotify instances is reached "
-                                 "(fs.inotify.max_user_instances); raise it with \"sysctl "
-                                 "fs.inotify.max_user_instances=1024\"")
-                   : "error " + std::to_string(error)) +
-              "\n",
+      ShowOnConsole(
+          "kvz-xfer-watch: the host's change notice cannot be opened: " + FailureText(error) + "\n",
           kColourError);
       return kGaveUpExitCode;
     }
     BoardDescription board = DescribeBoard(base_dir_);
     if (!page_.empty()) board.line.insert(board.line.size() - 1, ", page " + page_);
-    Say(LocalTimeNow() + " " + board.line);
-    if (!board.problems.empty()) Say(board.problems, kColourError);
+    ShowOnConsole(LocalTimeNow() + " " + board.line);
+    if (!board.problems.empty()) ShowOnConsole(board.problems, kColourError);
     Build("start");
     while (!host::StopRequested() && !gave_up_) {
-      WaitAndNote();
+      WaitAndTakeChanges();
       if (host::StopRequested()) break;
       Clock::time_point now = Clock::now();
       if (host::kNoticesCanMissChanges && now >= recheck_at_) Recheck();
@@ -118,17 +101,17 @@ class Watcher {
  private:
   // Watches the folders of the board's files, or the nearest existing folder above a
   // missing one, so that its coming back is seen.
-  void Plan() {
+  void WatchBoardFolders() {
     files_ = FindBoardFiles(base_dir_);
     std::set<std::string> wanted;
     for (const BoardFile& file : files_) {
       std::string nearest = NearestExistingFolder(file.folder);
       bool missing = nearest != file.folder;
       if (missing && missing_.insert(file.folder).second) {
-        Say(LocalTimeNow() + " the folder " + file.folder + " of " + file.label +
-            " is missing; waiting for it to appear\n");
+        ShowOnConsole(LocalTimeNow() + " the folder " + file.folder + " of " + file.label +
+                      " is missing; waiting for it to appear\n");
       }
-      if (!missing && missing_.erase(file.folder) > 0) Touch(file.folder);
+      if (!missing && missing_.erase(file.folder) > 0) MarkChanged(file.folder);
       if (!nearest.empty()) wanted.insert(nearest);
     }
     for (auto it = watches_.begin(); it != watches_.end();) {
@@ -145,7 +128,7 @@ class Watcher {
       if (watches_.count(folder) != 0) continue;
       int id;
       if (int error = host::WatchFolder(folder, &id); error != 0) {
-        failures += (failures.empty() ? "" : "; ") + folder + ": " + WatchFailure(error);
+        failures += (failures.empty() ? "" : "; ") + folder + ": " + FailureText(error);
         continue;
       }
       watches_[folder] = id;
@@ -158,25 +141,27 @@ class Watcher {
   // up at last, since it could no longer tell when the list is out of date.
   void NoteWatchOutcome(const std::string& failures) {
     if (failures.empty()) {
-      if (watch_retry_.failing()) Say(LocalTimeNow() + " every folder is watched again\n");
+      if (watch_retry_.failing())
+        ShowOnConsole(LocalTimeNow() + " every folder is watched again\n");
       watch_retry_.Succeeded();
       return;
     }
     if (watch_retry_.failing() && !watch_retry_.Due(Clock::now())) return;  // due later
     if (!watch_retry_.Failed()) {
-      Say(LocalTimeNow() + " giving up: a folder still cannot be watched (" + failures +
-              "), so the list would go stale\n",
-          kColourError);
+      ShowOnConsole(LocalTimeNow() + " giving up: a folder still cannot be watched (" + failures +
+                        "), so the list would go stale\n",
+                    kColourError);
       gave_up_ = true;
       return;
     }
-    Say(LocalTimeNow() + " a folder cannot be watched (" + failures + "); trying again in " +
-            Seconds(watch_retry_.delay()) + " and building meanwhile\n",
-        kColourError);
+    ShowOnConsole(LocalTimeNow() + " a folder cannot be watched (" + failures +
+                      "); trying again in " + DelayText(watch_retry_.delay()) +
+                      " and building meanwhile\n",
+                  kColourError);
   }
 
   // Sleeps until a change or the end of the quiet period, and notes what changed.
-  void WaitAndNote() {
+  void WaitAndTakeChanges() {
     std::vector<Clock::time_point> deadlines;
     if (!pending_.empty()) deadlines.push_back(quiet_from_);
     if (watch_retry_.failing()) deadlines.push_back(watch_retry_.retry_at());
@@ -193,9 +178,9 @@ class Watcher {
     if (int error = host::WaitForChanges(timeout, &changes, &overflow); error != 0) {
       // The notice itself fails: wait a little, and give up if it goes on failing.
       if (!wait_retry_.Failed()) {
-        Say(LocalTimeNow() + " giving up: the change notice fails (error " + std::to_string(error) +
-                ")\n",
-            kColourError);
+        ShowOnConsole(LocalTimeNow() + " giving up: the change notice fails (error " +
+                          std::to_string(error) + ")\n",
+                      kColourError);
         gave_up_ = true;
       }
       std::this_thread::sleep_for(wait_retry_.delay());
@@ -203,13 +188,13 @@ class Watcher {
     }
     wait_retry_.Succeeded();
     bool replan = overflow;
-    if (overflow) Touch("many files (the change notice overflowed)");
-    for (const host::FolderChange& change : changes) replan |= Note(change);
-    if (replan) Plan();
+    if (overflow) MarkChanged("many files (the change notice overflowed)");
+    for (const host::FolderChange& change : changes) replan |= TakeChange(change);
+    if (replan) WatchBoardFolders();
   }
 
   // Takes one change into account; true when the files to watch may have changed.
-  bool Note(const host::FolderChange& change) {
+  bool TakeChange(const host::FolderChange& change) {
     auto folder = folders_.find(change.folder);
     if (folder == folders_.end()) return false;
     if (change.folder_gone) {
@@ -222,13 +207,13 @@ class Watcher {
     for (const BoardFile& file : files_) {
       if (file.folder != folder->second) continue;
       if (!SameName(file.name, change.name)) continue;
-      Touch(file.label);
+      MarkChanged(file.label);
       if (file.names_the_log) return true;
     }
     return replan;
   }
 
-  void Touch(const std::string& what) {
+  void MarkChanged(const std::string& what) {
     pending_.insert(what);
     quiet_from_ = Clock::now() + std::chrono::milliseconds(quiet_);
   }
@@ -254,12 +239,12 @@ class Watcher {
     if (!pending_.empty()) return;  // a build is coming anyway
     for (const auto& [label, stamp] : Stamps()) {
       auto then = built_from_.find(label);
-      if (then == built_from_.end() || !(then->second == stamp)) Touch(label);
+      if (then == built_from_.end() || !(then->second == stamp)) MarkChanged(label);
     }
   }
 
   void Build(const std::string& what_changed) {
-    Plan();  // line 46 is read anew, as the run will read it
+    WatchBoardFolders();  // line 46 is read anew, as the run will read it
     pending_.clear();
     if (host::kNoticesCanMissChanges) {
       built_from_ = Stamps();
@@ -275,9 +260,10 @@ class Watcher {
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
     // The page first: once the journal says the list is rebuilt, the page is too.
     std::string page_failure = run.exit_code == 0 && !page_.empty() ? WritePage() : "";
-    Say(DescribeBuild(LocalTimeNow(), what_changed, error, run, ms, host::StopRequested()),
+    ShowOnConsole(
+        DescribeBuild(LocalTimeNow(), what_changed, error, run, ms, host::StopRequested()),
         run.exit_code != 0 ? kColourError : kColourNormal);
-    if (!page_failure.empty()) Say(page_failure, kColourError);
+    if (!page_failure.empty()) ShowOnConsole(page_failure, kColourError);
   }
 
   // The list as a web page for the public, replaced as the list is: a reader gets the old
@@ -298,14 +284,15 @@ class Watcher {
   // A build that cannot be started is tried again with a growing delay, then given up.
   void NoteStartFailure(const std::string& what_changed, int error) {
     std::string head = LocalTimeNow() + " " + what_changed + ": kvz-xfer could not be started (" +
-                       StartFailure(error) + ")";
+                       FailureText(error) + ")";
     if (!build_retry_.Failed()) {
-      Say(head + "; giving up\n", kColourError);
+      ShowOnConsole(head + "; giving up\n", kColourError);
       gave_up_ = true;
       return;
     }
     retry_what_ = what_changed;
-    Say(head + "; trying again in " + Seconds(build_retry_.delay()) + "\n", kColourError);
+    ShowOnConsole(head + "; trying again in " + DelayText(build_retry_.delay()) + "\n",
+                  kColourError);
   }
 
   const std::string base_dir_;
@@ -329,7 +316,7 @@ class Watcher {
 
 }  // namespace
 
-void Say(const std::string& text, ConsoleColour colour) {
+void ShowOnConsole(const std::string& text, ConsoleColour colour) {
   host::ScreenSetForeground(colour);
   host::ScreenWrite(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   host::ScreenSetForeground(kColourNormal);

@@ -6,7 +6,7 @@
 #include "text/console.h"
 
 /// Writes text on the screen (standard error) in a PC colour, then goes back to the normal one.
-void Say(const std::string& text, ConsoleColour colour = kColourNormal);
+void ShowOnConsole(const std::string& text, ConsoleColour colour = kColourNormal);
 
 /// Watches the files a run of kvz-xfer reads for `base_dir` and runs kvz-xfer once at the
 /// start and again shortly after each change, until a stop is requested; after each build

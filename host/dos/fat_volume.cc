@@ -76,11 +76,11 @@ bool ReadByBios(uint8_t disk, uint16_t heads, uint16_t sectors, uint32_t sector,
 
 // Through the way the volume was found: a sector is never written by a way that read nothing.
 bool Sector(bool write, const FatVolume& volume, uint32_t sector, uint8_t* buffer) {
-  if (volume.way == kBios) {
+  if (volume.sector_access == kBios) {
     return ByBios(write, volume.bios_disk, volume.bios_heads, volume.bios_sectors,
                   volume.bios_start + sector, buffer);
   }
-  return ByDos(write, volume.drive, volume.way, sector, buffer);
+  return ByDos(write, volume.drive, volume.sector_access, sector, buffer);
 }
 
 bool ReadSector(const FatVolume& volume, uint32_t sector, uint8_t* buffer) {
@@ -157,7 +157,7 @@ bool FindOnBiosDisk(uint8_t* scratch, size_t size, FatVolume* volume, int* match
       const uint8_t* at = table + 16 * entry;
       if (!IsFatPartition(at[4])) continue;
       FatVolume found = *volume;
-      found.way = kBios;
+      found.sector_access = kBios;
       found.bios_disk = static_cast<uint8_t>(disk);
       found.bios_start = Get32(at + 8);
       found.bios_heads = heads;
@@ -190,12 +190,12 @@ VolumeKind OpenVolume(uint8_t drive, uint8_t* scratch, size_t size, FatVolume* v
   for (uint8_t way = kDosShort; way <= kDosFat32; ++way) {
     std::memset(scratch, 0, 512);
     if (!ReadByDos(drive, way, 0, scratch)) continue;
-    volume->way = way;
+    volume->sector_access = way;
     if (TakeBootSector(scratch, size, volume)) break;
     dos_read_something = dos_read_something || scratch[510] != 0 || scratch[511] != 0;
-    volume->way = 0;
+    volume->sector_access = 0;
   }
-  if (volume->way == 0) {
+  if (volume->sector_access == 0) {
     int matches;
     if (!FindOnBiosDisk(scratch, size, volume, &matches)) {
       // A drive whose every read "works" and brings nothing is an emulator's host folder.

@@ -11,8 +11,8 @@ namespace host {
 
 /// Where a drive's FAT and folders lie, and how its sectors are read.
 struct FatVolume {
-  uint8_t drive = 0;  // 0 for A:
-  uint8_t way = 0;    // how sectors are read
+  uint8_t drive = 0;          // 0 for A:
+  uint8_t sector_access = 0;  // how sectors are read and written
   uint8_t bios_disk = 0;
   uint32_t bios_start = 0;  // the partition's first sector on the BIOS disk
   uint16_t bios_heads = 0;

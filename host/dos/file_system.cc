@@ -95,7 +95,7 @@ int Create(uint16_t function, const char* name, FileHandle* handle) {
 
 int CreateNew(const char* name, FileHandle* handle) {
   int error = Create(0x5B00, name, handle);
-  if (error == kDosFileExists || (error != 0 && DosLook(name) == Look::kPresent)) {
+  if (error == kDosFileExists || (error != 0 && DosPresenceOf(name) == Presence::kPresent)) {
     return kNameTaken;
   }
   if (error != 0) return MapError(error, Side::kWriting);

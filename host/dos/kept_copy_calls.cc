@@ -29,7 +29,7 @@ int Remove(const char* name) {
 
 KeptCopyCalls DosKeptCopyCalls() {
   // A rename goes to the disk with the disk reset before the delete: put_on_disk is none.
-  return {Rename,    nullptr,           FlushFolder, DosLook,          Remove,
+  return {Rename,    nullptr,           FlushFolder, DosPresenceOf,    Remove,
           WaitATick, DosRemoveLeftFile, HoldsAList,  kTicksBeforeStale};
 }
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "host/dos/dos_call.h"
-#include "host/dos/drive_look.h"
+#include "host/dos/drive_inspection.h"
 #include "host/dos/name_calls.h"
 #include "host/error_numbers.h"
 #include "host/host_calls.h"
@@ -32,7 +32,7 @@ long PackedMinutes(uint16_t date, uint16_t time) {
          (time >> 11) * 60 + (time >> 5 & 0x3F);
 }
 
-DriveLook* settle_look = nullptr;  // the settle's look at the drive, while it runs
+DriveInspection* settle_inspection = nullptr;  // the settle's look at the drive, while it runs
 
 // DOS's buffers go to the disk, and MS-DOS forgets them: the sectors read next are the disk's.
 void DiskReset() {
@@ -85,13 +85,13 @@ bool RemoveLeftTemporaryFiles(const char* target, bool* found_one) {
 // Looks at `name`, DOS's buffers on the disk first, and gives up its entry where it shares
 // clusters: kDelete where DOS may delete it, kDropEntry once its entry is gone, else
 // kCannotLook.
-LeftFileWay LookAndDrop(DriveLook& look, const char* name) {
+LeftFileRemoval LookAndDrop(DriveInspection& look, const char* name) {
   DiskReset();
-  LeftFileWay way = look.WayFor(name);
-  if (way != LeftFileWay::kDropEntry) return way;
+  LeftFileRemoval way = look.RemovalOf(name);
+  if (way != LeftFileRemoval::kDropEntry) return way;
   bool dropped = look.DropEntry();
   DiskReset();
-  return dropped ? way : LeftFileWay::kCannotLook;
+  return dropped ? way : LeftFileRemoval::kCannotLook;
 }
 
 }  // namespace
@@ -109,26 +109,27 @@ long DosMinutesNow() {
 }
 
 int DosRemoveLeftFile(const char* name) {
-  LeftFileWay way =
-      settle_look == nullptr ? LeftFileWay::kCannotLook : LookAndDrop(*settle_look, name);
-  if (way != LeftFileWay::kDelete) return way == LeftFileWay::kDropEntry ? 0 : kLeftFileUntrusted;
+  LeftFileRemoval way = settle_inspection == nullptr ? LeftFileRemoval::kCannotLook
+                                                     : LookAndDrop(*settle_inspection, name);
+  if (way != LeftFileRemoval::kDelete)
+    return way == LeftFileRemoval::kDropEntry ? 0 : kLeftFileUntrusted;
   int error = DosDelete("delete-left", name);
   return error == 0 ? 0 : MapError(error, Side::kWriting);
 }
 
 int DosSettleLeftFiles(const char* target, uint8_t* scratch, size_t size) {
-  DriveLook look(scratch, size);
-  settle_look = &look;
+  DriveInspection look(scratch, size);
+  settle_inspection = &look;
   bool found = false;
   bool trusted = RemoveLeftTemporaryFiles(target, &found);
   int error = SettleKept(Calls().kept_copy, target, &found);
   trusted = trusted && error == 0;
   // After a cut the list itself is looked at too, since its replace deletes it in the end:
   // one that still shares clusters, once our other files are gone, is no list of ours alone.
-  if (trusted && found && DosLook(target) == Look::kPresent) {
-    trusted = LookAndDrop(look, target) != LeftFileWay::kCannotLook;
+  if (trusted && found && DosPresenceOf(target) == Presence::kPresent) {
+    trusted = LookAndDrop(look, target) != LeftFileRemoval::kCannotLook;
   }
-  settle_look = nullptr;
+  settle_inspection = nullptr;
   if (error == kPathNotFound) return error;
   return trusted ? 0 : kLeftFileUntrusted;
 }

@@ -20,13 +20,14 @@ int DosDelete(const char* call, const char* name) {
 }
 
 // Only "not found" means not there: any other failure is a look that failed.
-Look DosLook(const char* name) {
+Presence DosPresenceOf(const char* name) {
   InterruptRegisters registers;
   registers.ax = 0x4300;
   registers.dx = Near(name);
   int error = DosCall("attributes", registers, kDosFileNotFound);
-  if (error == 0) return Look::kPresent;
-  return error == kDosFileNotFound || error == kDosPathNotFound ? Look::kAbsent : Look::kUnknown;
+  if (error == 0) return Presence::kPresent;
+  return error == kDosFileNotFound || error == kDosPathNotFound ? Presence::kAbsent
+                                                                : Presence::kUnknown;
 }
 
 void WaitATick() {

@@ -10,7 +10,7 @@ int DosRename(const char* call, const char* from, const char* to);
 /// Deletes with int 21h 4100h: 0 or DOS's error; a null `call` is none for the fault hook.
 int DosDelete(const char* call, const char* name);
 /// Looks at a name's attributes (4300h).
-Look DosLook(const char* name);
+Presence DosPresenceOf(const char* name);
 /// Waits for the clock's next tick (55 ms).
 void WaitATick();
 

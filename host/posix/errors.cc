@@ -46,4 +46,21 @@ int MapOpenError(int error, const char* name, Side side) {
   return kFileNotFound;
 }
 
+const char* LimitAdvice(int error) {
+  switch (error) {
+    case kWatchLimitReached:
+      return "the host's limit of watched folders is reached (fs.inotify.max_user_watches); "
+             "raise it with \"sysctl fs.inotify.max_user_watches=524288\", and in "
+             "/etc/sysctl.d/ to keep it";
+    case kNoticeLimitReached:
+      return "the limit of inotify instances is reached (fs.inotify.max_user_instances); raise "
+             "it with \"sysctl fs.inotify.max_user_instances=1024\"";
+    case kProcessLimitReached:
+      return "the limit of processes is reached (EAGAIN): raise the service's TasksMax= or the "
+             "user's \"ulimit -u\", or see \"sysctl kernel.threads-max\"";
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace host

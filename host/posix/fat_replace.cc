@@ -22,11 +22,11 @@ namespace {
 constexpr int kTicksBeforeStale = 20;
 
 // A failed look is neither answer: the kept-copy steps take it as one where that is safe.
-Look LookAt(const char* name) {
+Presence PresenceOf(const char* name) {
   struct stat info;
-  if (KVZ_FAULT("look", EIO)) return Look::kUnknown;
-  if (lstat(name, &info) == 0) return Look::kPresent;
-  return errno == ENOENT || errno == ENOTDIR ? Look::kAbsent : Look::kUnknown;
+  if (KVZ_FAULT("look", EIO)) return Presence::kUnknown;
+  if (lstat(name, &info) == 0) return Presence::kPresent;
+  return errno == ENOENT || errno == ENOTDIR ? Presence::kAbsent : Presence::kUnknown;
 }
 
 // Forces a file's own directory entry to the disk, then its folder: on FAT a moved file's
@@ -124,7 +124,7 @@ int OnFat(const char* file, bool* fat) {
 KeptCopyCalls FatKeptCopyCalls() {
   // Linux's own FAT driver frees a left file's clusters: the order of the steps alone keeps
   // the FAT whole, so a left file goes as any other.
-  return {RenameToFreeName, PutOnDisk,        FlushFolder, LookAt,           RemoveEntryFirst,
+  return {RenameToFreeName, PutOnDisk,        FlushFolder, PresenceOf,       RemoveEntryFirst,
           WaitATick,        RemoveEntryFirst, HoldsAList,  kTicksBeforeStale};
 }
 

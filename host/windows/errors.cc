@@ -37,4 +37,7 @@ bool Fault(const char* call, DWORD realistic) {
   return true;
 }
 
+// Windows has no limit that its calls here report apart from other errors.
+const char* LimitAdvice(int) { return nullptr; }
+
 }  // namespace host

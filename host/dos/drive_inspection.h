@@ -12,20 +12,20 @@
 namespace host {
 
 /// How a file that a stopped run left may go.
-enum class LeftFileWay {
+enum class LeftFileRemoval {
   kDelete,      // DOS's delete frees only clusters the file alone holds, or none at all
   kDropEntry,   // it shares clusters: only its folder entry may go
   kCannotLook,  // a local drive whose FAT or folders could not be read
 };
 
 /// The look at the drive that the left files lie on, kept from one file to the next.
-class DriveLook {
+class DriveInspection {
  public:
   /// `scratch` of `size` bytes (three sectors) holds the sectors read.
-  DriveLook(uint8_t* scratch, size_t size) : scratch_(scratch), size_(size) {}
+  DriveInspection(uint8_t* scratch, size_t size) : scratch_(scratch), size_(size) {}
   /// How `name` may go; DOS's buffers must be on the disk first.
-  LeftFileWay WayFor(const char* name);
-  /// Marks the entry that the last WayFor found deleted, in place, if it is as it was then:
+  LeftFileRemoval RemovalOf(const char* name);
+  /// Marks the entry that the last RemovalOf found deleted, in place, if it is as it was then:
   /// the FAT is not touched. True when the sector was written and reads back so.
   bool DropEntry();
 

@@ -1,4 +1,4 @@
-#include "host/dos/drive_look.h"
+#include "host/dos/drive_inspection.h"
 
 #include <cstring>
 
@@ -197,11 +197,11 @@ Found NamedElsewhere(FatVolume& volume, const Chain& chain, uint64_t own) {
 }
 
 // The way for a file whose entry (at `own`) starts its chain at `first`.
-LeftFileWay WayForChain(FatVolume& volume, uint32_t first, uint64_t own) {
-  if (first == 0) return LeftFileWay::kDelete;  // nothing to free
+LeftFileRemoval WayForChain(FatVolume& volume, uint32_t first, uint64_t own) {
+  if (first == 0) return LeftFileRemoval::kDelete;  // nothing to free
   Chain chain;
   uint32_t next;
-  if (!FatEntry(volume, first, &next)) return LeftFileWay::kCannotLook;
+  if (!FatEntry(volume, first, &next)) return LeftFileRemoval::kCannotLook;
   Found shared;
   if (next == 0) {
     // The whole chain is free: DOS's delete frees nothing, unless another entry names it.
@@ -209,13 +209,13 @@ LeftFileWay WayForChain(FatVolume& volume, uint32_t first, uint64_t own) {
     shared = NamedElsewhere(volume, chain, own);
   } else {
     shared = CollectChain(volume, first, &chain);
-    if (shared == Found::kFailed) return LeftFileWay::kCannotLook;
+    if (shared == Found::kFailed) return LeftFileRemoval::kCannotLook;
     // A chain that is not whole may run into another file's clusters.
     shared = shared == Found::kNo ? Found::kYes : LedInto(volume, chain);
     if (shared == Found::kNo) shared = NamedElsewhere(volume, chain, own);
   }
-  if (shared == Found::kFailed) return LeftFileWay::kCannotLook;
-  return shared == Found::kYes ? LeftFileWay::kDropEntry : LeftFileWay::kDelete;
+  if (shared == Found::kFailed) return LeftFileRemoval::kCannotLook;
+  return shared == Found::kYes ? LeftFileRemoval::kDropEntry : LeftFileRemoval::kDelete;
 }
 
 // DOS's full name for a file (60h): drive, folders and the 8.3 name, in capitals.
@@ -240,26 +240,27 @@ void HoldOtherTasks(bool hold) {
 
 }  // namespace
 
-LeftFileWay DriveLook::WayFor(const char* name) {
+LeftFileRemoval DriveInspection::RemovalOf(const char* name) {
   static char path[kMaxHostName];
-  if (!CanonicalName(name, path)) return LeftFileWay::kCannotLook;
+  if (!CanonicalName(name, path)) return LeftFileRemoval::kCannotLook;
   // A name of a network or a host's share ("\\SERVER\...") has no FAT of ours.
-  if (path[1] != ':' || path[2] != '\\') return LeftFileWay::kDelete;
+  if (path[1] != ':' || path[2] != '\\') return LeftFileRemoval::kDelete;
   uint8_t drive = static_cast<uint8_t>((path[0] | 0x20) - 'a');
   if (!opened_ || volume_.drive != drive) {
     kind_ = OpenVolume(drive, scratch_, size_, &volume_);
     opened_ = true;
   }
   if (kind_ != VolumeKind::kFat) {
-    return kind_ == VolumeKind::kNoFat ? LeftFileWay::kDelete : LeftFileWay::kCannotLook;
+    return kind_ == VolumeKind::kNoFat ? LeftFileRemoval::kDelete : LeftFileRemoval::kCannotLook;
   }
   ForgetSectors(volume_);
   // A name that DOS knows and the folders do not is a look that went wrong.
-  if (FindEntry(volume_, path, entry_, &entry_at_) != Found::kYes) return LeftFileWay::kCannotLook;
+  if (FindEntry(volume_, path, entry_, &entry_at_) != Found::kYes)
+    return LeftFileRemoval::kCannotLook;
   return WayForChain(volume_, FirstCluster(volume_, entry_), entry_at_);
 }
 
-bool DriveLook::DropEntry() {
+bool DriveInspection::DropEntry() {
   uint32_t sector = static_cast<uint32_t>(entry_at_ >> 8);
   uint8_t* entry = volume_.folder_sector + 32 * (entry_at_ & 0xFF);
   ForgetSectors(volume_);
