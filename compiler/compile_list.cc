@@ -2,6 +2,7 @@
 
 #include "compiler/entry_table.h"
 #include "compiler/expansion.h"
+#include "settings/run_inputs.h"
 #include "settings/settings.h"
 #include "text/text_file.h"
 
@@ -20,7 +21,7 @@ void CompileList(TextFile& input, TextFile& list) {
   static EntryTable table;
   LoadEntryTable(table, input);
   const DirectionLabels labels = {run_settings.DownloadLabel, run_settings.UploadLabel};
-  CheckIo(input.OpenRead(run_settings.BaseDir + "kvz-xfer.pcb"), input, kOpenTemplate);
+  CheckIo(input.OpenRead(run_settings.BaseDir + run_inputs::kTemplateName), input, kOpenTemplate);
   CheckIo(list.OpenWrite(run_settings.BaseDir + kListName), list, kOpenList);
   MacroCounters counters;
   String255 line;

@@ -1,6 +1,7 @@
 #include "settings/settings.h"
 
 #include "host/environment.h"
+#include "settings/run_inputs.h"
 #include "text/error_abort.h"
 #include "text/text_file.h"
 
@@ -8,7 +9,7 @@ Settings run_settings;
 
 namespace {
 
-constexpr int kLogPathLine = 46;
+using run_inputs::kLogPathLine;
 
 constexpr IoSite kReadBoardLine = {0x0002, 0x0010, nullptr};
 constexpr IoSite kCloseBoardFile = {0x0002, 0x0018, nullptr};
@@ -21,7 +22,8 @@ constexpr IoSite kCloseConfiguration = {0x0002, 0x0040, nullptr};
 // Takes the transfer log's path from line 46 of PCBoard's own configuration file.
 void ReadBoardFile(TextFile& file) {
   String255 board_file;
-  if (const char* value = host::LookUpEnvironment("PCBDAT")) board_file.Assign(value);
+  if (const char* value = host::LookUpEnvironment(run_inputs::kBoardFileVariable))
+    board_file.Assign(value);
   if (board_file.Length() == 0) {
     ErrorAbort("ERROR: Environment variable \"PCBDAT\" not set, aborting ...\r\n");
   }
@@ -35,7 +37,7 @@ void ReadBoardFile(TextFile& file) {
 
 // Reads the count and the two labels from our own configuration file.
 void ReadConfiguration(TextFile& file) {
-  if (file.OpenRead(run_settings.BaseDir + "KVZ-XFER.CFG") != 0) {
+  if (file.OpenRead(run_settings.BaseDir + run_inputs::kConfigurationName) != 0) {
     ErrorAbort("ERROR: KVZ-XFER.CFG not found, aborting ...\r\n");
   }
   CheckIo(file.ReadInteger(&run_settings.EntryCount), file, kReadEntryCount);

@@ -3,11 +3,20 @@
 #include "host/change_watch.h"
 #include "host/environment.h"
 #include "host/file_system.h"
+#include "settings/run_inputs.h"
 #include "text/text_file.h"
 
 namespace {
 
-constexpr int kLogPathLine = 46;
+using run_inputs::kLogPathLine;
+
+// The board's configuration file, as the run finds it.
+String255 BoardFileName() {
+  String255 board_file;
+  if (const char* value = host::LookUpEnvironment(run_inputs::kBoardFileVariable))
+    board_file.Assign(value);
+  return board_file;
+}
 
 std::string Text(const String255& s) {
   return std::string(reinterpret_cast<const char*>(s.Bytes()), static_cast<size_t>(s.Length()));
@@ -76,8 +85,7 @@ bool Exists(const std::string& given) {
 }  // namespace
 
 BoardDescription DescribeBoard(const std::string& base_dir) {
-  const char* value = host::LookUpEnvironment("PCBDAT");
-  const std::string board_file = value != nullptr ? value : "";
+  const std::string board_file = Text(BoardFileName());
   std::string wrong;
   std::string line = "board: PCBDAT " + Shown("PCBDAT", board_file, &wrong);
   bool board_file_usable = wrong.empty();
@@ -99,14 +107,19 @@ BoardDescription DescribeBoard(const std::string& base_dir) {
 }
 
 std::vector<BoardFile> FindBoardFiles(const std::string& base_dir) {
-  String255 board_file;
-  if (const char* value = host::LookUpEnvironment("PCBDAT")) board_file.Assign(value);
-  std::vector<BoardFile> files = {Locate(Text(board_file), Text(board_file))};
-  files[0].names_the_log = true;
-  std::string log = LogPath(board_file);
-  if (!log.empty()) files.push_back(Locate(log, log));
-  files.push_back(Locate("KVZ-XFER.CFG", base_dir + "KVZ-XFER.CFG"));
-  files.push_back(Locate("kvz-xfer.pcb", base_dir + "kvz-xfer.pcb"));
+  const String255 board_file = BoardFileName();
+  std::vector<BoardFile> files;
+  for (const run_inputs::Input& input : run_inputs::kInputs) {
+    if (input.source == run_inputs::Source::kBoardFileVariable) {
+      files.push_back(Locate(Text(board_file), Text(board_file)));
+      files.back().names_the_log = true;
+    } else if (input.source == run_inputs::Source::kLogPathLine) {
+      std::string log = LogPath(board_file);
+      if (!log.empty()) files.push_back(Locate(log, log));
+    } else {
+      files.push_back(Locate(input.name, base_dir + input.name));
+    }
+  }
   return files;
 }
 

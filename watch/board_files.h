@@ -11,8 +11,9 @@ struct BoardFile {
   bool names_the_log = false;  ///< the board's configuration: its line 46 names the log
 };
 
-/// The files a run of kvz-xfer reads for `base_dir`: the file PCBDAT names, the transfer log
-/// its line 46 names (when it can be read), KVZ-XFER.CFG and kvz-xfer.pcb.
+/// The files a run of kvz-xfer reads for `base_dir` (run_inputs::kInputs): the file PCBDAT
+/// names, the transfer log its line 46 names (when it can be read), KVZ-XFER.CFG and
+/// kvz-xfer.pcb.
 std::vector<BoardFile> FindBoardFiles(const std::string& base_dir);
 
 /// The board as the watcher understood it.

@@ -7,6 +7,7 @@
 #include "host/process.h"
 #include "host/screen.h"
 #include "host/stop_request.h"
+#include "settings/run_inputs.h"
 #include "watch/board_settings.h"
 #include "watch/watcher.h"
 
@@ -46,7 +47,7 @@ bool TakeSettings(const std::string& file, std::string* base_dir) {
     error = "it sets no KVZ_BASEDIR (the board's BaseDir, such as KVZ_BASEDIR=C:\\PPE\\KVZ\\)";
   for (const auto& [name, value] : settings.variables)
     host::SetEnvironment(name.c_str(), value.c_str());
-  const char* board_file = host::LookUpEnvironment("PCBDAT");
+  const char* board_file = host::LookUpEnvironment(run_inputs::kBoardFileVariable);
   if (error.empty() && (board_file == nullptr || *board_file == '\0'))
     error =
         "it sets no PCBDAT (the board's PCBOARD.DAT, such as PCBDAT=C:\\PCB\\MAIN\\PCBOARD.DAT)";
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
   }
   const std::string compiler = host::OwnFolder() + host::ExecutableName("kvz-xfer");
   // Wrong usage gets kvz-xfer's own answer: the same words, colours and exit code.
-  const char* board_file = host::LookUpEnvironment("PCBDAT");
+  const char* board_file = host::LookUpEnvironment(run_inputs::kBoardFileVariable);
   if (count != 1 || board_file == nullptr || *board_file == '\0') {
     std::vector<std::string> given(
         arguments, arguments + (count < host::kMaxArguments ? count : host::kMaxArguments));

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -289,6 +290,45 @@ TEST(Watch, AnAppendWhoseNoticeIsLostIsSeenByTheWatchersOwnLook) {
   ASSERT_TRUE(watch.WaitForBuilds(2)) << watch.screen();
   EXPECT_EQ(board.List(), "D USER 5\r\nU ANN\r\n");
   EXPECT_NE(watch.screen().find("DOWNLOAD.TXT changed"), std::string::npos) << watch.screen();
+}
+
+// The files a run opens to read, as the kernel saw the calls (strace).
+std::set<std::string> FilesARunReads(const Board& board) {
+  TempFolder trace;
+  std::string command = "ASAN_OPTIONS=detect_leaks=0 PCBDAT=" + board.Path("PCBOARD.DAT") +
+                        " strace -f -o " + trace.path() + "calls -e trace=open,openat " +
+                        BinaryPath() + " " + board.dir() + " >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  std::set<std::string> files;
+  std::istringstream lines(ReadFile(trace.path() + "calls"));
+  for (std::string line; std::getline(lines, line);) {
+    size_t quote = line.find('"');
+    if (quote == std::string::npos || line.find("O_RDONLY") == std::string::npos ||
+        line.find("O_DIRECTORY") != std::string::npos || line.find("= -1") != std::string::npos)
+      continue;
+    std::string path = line.substr(quote + 1, line.find('"', quote + 1) - quote - 1);
+    if (path.rfind(board.dir(), 0) == 0) files.insert(path);
+  }
+  return files;
+}
+
+// Whatever file a run reads, the watcher rebuilds the list when it changes: a run that
+// began to read one more file would otherwise stop being rebuilt on its changes.
+TEST(Watch, EveryFileARunReadsIsWatched) {
+  SKIP_FOR_WINDOWS_BUILD("the run's calls as strace sees them");
+  ASSERT_EQ(std::system("command -v strace >/dev/null"), 0) << "apt-get install strace";
+  Board board;
+  SetUpWatchedBoard(board);
+  std::set<std::string> read = FilesARunReads(board);
+  EXPECT_EQ(read, (std::set<std::string>{board.Path("PCBOARD.DAT"), board.Path("DOWNLOAD.TXT"),
+                                         board.Path("KVZ-XFER.CFG"), board.Path("kvz-xfer.pcb")}));
+  Watch watch(board);
+  ASSERT_TRUE(watch.WaitForBuilds(1)) << watch.screen();
+  int builds = 1;
+  for (const std::string& path : read) {
+    WriteFile(path, ReadFile(path));  // the same bytes, written anew
+    EXPECT_TRUE(watch.WaitForBuilds(++builds)) << path << "\n" << watch.screen();
+  }
 }
 
 TEST(Watch, ALogFolderMadeAfterTheStartIsWaitedFor) {
