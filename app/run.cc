@@ -8,7 +8,8 @@
 #include "text/console.h"
 #include "text/end_program.h"
 #include "text/exit_status.h"
-#include "text/text_file.h"
+#include "text/replaced_file.h"
+#include "text/text_reader.h"
 
 void RunProgram(int argument_count, const char* const* arguments) {
   host::InstallInterruptHandlers();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench/generated_log.h"
-#include "text/text_file.h"
+#include "text/text_reader.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include "compiler/expansion.h"
 #include "settings/run_inputs.h"
 #include "settings/settings.h"
-#include "text/text_file.h"
+#include "text/replaced_file.h"
+#include "text/text_reader.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr IoSite kCloseList = {0x0004, 0x0038, nullptr};
 
 }  // namespace
 
-void CompileList(TextFile& input, TextFile& list) {
+void CompileList(TextReader& input, ReplacedFile& list) {
   static EntryTable table;
   LoadEntryTable(table, input);
   const DirectionLabels labels = {run_settings.DownloadLabel, run_settings.UploadLabel};

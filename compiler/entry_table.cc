@@ -4,7 +4,7 @@
 
 #include "settings/settings.h"
 #include "text/error_abort.h"
-#include "text/text_file.h"
+#include "text/text_reader.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ const String255 kComma = ",";
 
 // A log that can only be read once (a pipe): keep the newest lines in a ring, then turn it
 // so that the oldest comes first.
-void LoadFromStream(TextFile& log, EntryTable& table) {
+void LoadFromStream(TextReader& log, EntryTable& table) {
   long lines = 0;
   for (bool at_end = false;;) {
     CheckIo(log.AtEnd(&at_end), log, kReadLogLine);
@@ -30,7 +30,7 @@ void LoadFromStream(TextFile& log, EntryTable& table) {
 }
 
 // A file: find the start of its last lines from the end, then read only those.
-void LoadFromFile(TextFile& log, EntryTable& table) {
+void LoadFromFile(TextReader& log, EntryTable& table) {
   CheckIo(log.SeekToLastLines(table.loaded), log, kFindLastLines);
   for (int slot = 0; slot < table.loaded; ++slot) {
     CheckIo(log.ReadLineInto(table.slots[slot]), log, kReadLogLine);
@@ -46,7 +46,7 @@ const Entry& EntryAt(const EntryTable& table, long slot) {
 
 int SlotsFor(int entry_count) { return std::clamp(entry_count, 0, EntryTable::kSlots); }
 
-void LoadEntryTable(EntryTable& table, TextFile& log) {
+void LoadEntryTable(EntryTable& table, TextReader& log) {
   if (log.OpenRead(run_settings.LogPath) != 0) {
     ErrorAbort(String255("ERROR: \"DOWNLOAD.TXT\" not found (used path/file: ") +
                run_settings.LogPath + "), aborting ...\r\n");

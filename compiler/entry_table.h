@@ -18,11 +18,11 @@ const Entry& EntryAt(const EntryTable& table, long slot);
 /// How many slots a count from the configuration file fills: 0 to 100.
 int SlotsFor(int entry_count);
 
-class TextFile;
+class TextReader;
 
 /// Loads the newest EntryCount lines of the transfer log, read with `log`, or ends the run
 /// with a message.
-void LoadEntryTable(EntryTable& table, TextFile& log);
+void LoadEntryTable(EntryTable& table, TextReader& log);
 
 /// Field `n` of a comma-separated entry, counting from 1; the last field when there are
 /// fewer, field 1 for `n` of 1 or less. No trimming, no quoting.

@@ -11,7 +11,7 @@
 
 #include "settings/settings.h"
 #include "tests/temp_folder.h"
-#include "text/text_file.h"
+#include "text/text_reader.h"
 
 namespace {
 
@@ -89,9 +89,9 @@ class EntryTableTest : public testing::Test {
   const std::string path_ = folder_.path() + "DOWNLOAD.TXT";
   std::unique_ptr<InputTextFile> host_log_ = std::make_unique<InputTextFile>();
   // The block DOS reads in, smaller than every host's.
-  std::unique_ptr<TextFileWithBlock<32 * 1024>> dos_log_ =
-      std::make_unique<TextFileWithBlock<32 * 1024>>();
-  TextFile* log_ = host_log_.get();
+  std::unique_ptr<TextReaderWithBlock<32 * 1024>> dos_log_ =
+      std::make_unique<TextReaderWithBlock<32 * 1024>>();
+  TextReader* log_ = host_log_.get();
 };
 
 TEST_F(EntryTableTest, NewestLinesOldestFirst) {
@@ -134,8 +134,8 @@ TEST_F(EntryTableTest, ReadsAcrossBufferBoundaries) {
   for (int n = 0; log.size() < 1200000; ++n) {
     log += std::string(static_cast<size_t>(n * 37 % 700), 'q') + "\r\n";
   }
-  for (TextFile* reader :
-       {static_cast<TextFile*>(host_log_.get()), static_cast<TextFile*>(dos_log_.get())}) {
+  for (TextReader* reader :
+       {static_cast<TextReader*>(host_log_.get()), static_cast<TextReader*>(dos_log_.get())}) {
     log_ = reader;
     for (int count : {1, 2, 50, 100}) Compare(log, count);
     for (size_t block = 4096; block <= (1 << 20); block *= 2) {

@@ -5,7 +5,7 @@
 #include "host/error_numbers.h"
 #include "host/file_system.h"
 #include "text/bounded_string.h"
-#include "text/text_file.h"
+#include "text/replaced_file.h"
 
 int ReadWholeFile(const std::string& name, std::string* bytes) {
   char host_name[host::kMaxHostName];

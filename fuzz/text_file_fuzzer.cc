@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "text/text_file.h"
+#include "text/text_reader.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0) std::fwrite(data, 1, size, out);
   std::fclose(out);
   // A small block, so that short inputs cross its boundaries too.
-  static TextFile* file = new TextFileWithBlock<64>;
+  static TextReader* file = new TextReaderWithBlock<64>;
   Check(file->OpenRead(String255(ScratchPath().c_str())) == 0, "open");
   std::vector<std::string> model = ModelLines(data, size);
   if (mode % 3 == 0) {

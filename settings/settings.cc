@@ -3,7 +3,7 @@
 #include "host/environment.h"
 #include "settings/run_inputs.h"
 #include "text/error_abort.h"
-#include "text/text_file.h"
+#include "text/text_reader.h"
 
 Settings run_settings;
 
@@ -20,7 +20,7 @@ constexpr IoSite kReadUploadLabel = {0x0002, 0x0038, nullptr};
 constexpr IoSite kCloseConfiguration = {0x0002, 0x0040, nullptr};
 
 // Takes the transfer log's path from line 46 of PCBoard's own configuration file.
-void ReadBoardFile(TextFile& file) {
+void ReadBoardFile(TextReader& file) {
   String255 board_file;
   if (const char* value = host::LookUpEnvironment(run_inputs::kBoardFileVariable))
     board_file.Assign(value);
@@ -36,7 +36,7 @@ void ReadBoardFile(TextFile& file) {
 }
 
 // Reads the count and the two labels from our own configuration file.
-void ReadConfiguration(TextFile& file) {
+void ReadConfiguration(TextReader& file) {
   if (file.OpenRead(run_settings.BaseDir + run_inputs::kConfigurationName) != 0) {
     ErrorAbort("ERROR: KVZ-XFER.CFG not found, aborting ...\r\n");
   }
@@ -49,7 +49,7 @@ void ReadConfiguration(TextFile& file) {
 
 }  // namespace
 
-void LoadSettings(TextFile& input) {
+void LoadSettings(TextReader& input) {
   ReadBoardFile(input);
   ReadConfiguration(input);
 }

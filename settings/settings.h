@@ -16,8 +16,8 @@ struct Settings {
 /// The run's one settings record, filled by the banner step and `LoadSettings`.
 extern Settings run_settings;
 
-class TextFile;
+class TextReader;
 
 /// Fills LogPath, EntryCount and both labels, reading with `input`, or ends the run with a
 /// message.
-void LoadSettings(TextFile& input);
+void LoadSettings(TextReader& input);

@@ -4,7 +4,7 @@
 #include "host/environment.h"
 #include "host/file_system.h"
 #include "settings/run_inputs.h"
-#include "text/text_file.h"
+#include "text/text_reader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "text/text_file.h"
+#include "text/text_reader.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 
 #include "host/error_numbers.h"
 #include "tests/temp_folder.h"
+#include "text/replaced_file.h"
 
 namespace {
 
@@ -208,7 +209,8 @@ TEST_F(TextFileTest, OpenErrors) {
   EXPECT_EQ(file->OpenRead(Name("exists/below")), host::kPathNotFound);
   EXPECT_EQ(file->OpenRead(Name("folder")), host::kAccessDenied);
   EXPECT_EQ(file->OpenRead(String255("")), host::kFileNotFound);
-  EXPECT_EQ(file->OpenWrite(Name("no-folder/out")), host::kPathNotFound);
+  EXPECT_EQ(std::make_unique<OutputTextFile>()->OpenWrite(Name("no-folder/out")),
+            host::kPathNotFound);
 }
 
 TEST_F(TextFileTest, ACutOrNulNameIsNeverOpened) {
@@ -220,7 +222,7 @@ TEST_F(TextFileTest, ACutOrNulNameIsNeverOpened) {
   ASSERT_TRUE(cut.Truncated());
   auto file = std::make_unique<InputTextFile>();
   EXPECT_EQ(file->OpenRead(cut), host::kFileNotFound);
-  EXPECT_EQ(file->OpenWrite(cut), host::kFileNotFound);
+  EXPECT_EQ(std::make_unique<OutputTextFile>()->OpenWrite(cut), host::kFileNotFound);
   String255 with_nul = Name("short");
   with_nul.Append(reinterpret_cast<const uint8_t*>("\0.cfg"), 5);
   EXPECT_EQ(file->OpenRead(with_nul), host::kFileNotFound);
