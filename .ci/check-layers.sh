@@ -1,25 +1,28 @@
 #!/usr/bin/env bash
 # Folders are layers and includes point one way, downward:
-#   host <- text <- settings <- compiler <- app <- display, with watch/ and view/ on top,
-#   side by side.
-# A file may include its own folder and the folders below it. Tests (*_test.cc) may also
-# include the shared test helpers in tests/; tests/, bench/ and fuzz/ stand outside.
+#   host <- text <- settings <- compiler <- app, and text <- display (display files, for
+#   the companions); watch/ on compiler, settings and display, view/ on display.
+# A file may include its own folder and the folders listed for it below, which are those
+# its code uses. Tests (*_test.cc) may also include the shared test helpers in tests/;
+# tests/, bench/ and fuzz/ stand outside.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-declare -A rank=([host]=1 [text]=2 [settings]=3 [compiler]=4 [app]=5 [display]=6 [watch]=7 [view]=7)
+declare -A below=([host]="" [text]="host" [settings]="host text" [compiler]="host text settings"
+  [app]="host text settings compiler" [display]="host text"
+  [watch]="host text settings compiler display" [view]="host text display")
 status=0
 while IFS= read -r line; do
   file=${line%%:*}
   included=$(sed -E 's/^[^:]*:[^"]*"([^"]*)".*/\1/' <<<"$line")
   from=${file%%/*}
   to=${included%%/*}
-  [ -n "${rank[$from]:-}" ] || continue
+  [ -n "${below[$from]+set}" ] || continue
   [ "$from" = "$to" ] && continue
   if [ "$to" = tests ] && [[ "$file" == *_test.cc ]]; then continue; fi
-  if [ -z "${rank[$to]:-}" ] || [ "${rank[$to]}" -ge "${rank[$from]}" ]; then
-    echo "$file includes $included: $from/ may include only folders below it"
+  if [[ " ${below[$from]} " != *" $to "* ]]; then
+    echo "$file includes $included: $from/ may include only ${below[$from]:-nothing of ours}"
     status=1
   fi
 done < <(git grep -n -E '^#include "' -- '*.cc' '*.h')
-[ "$status" -eq 0 ] && echo "includes point downward: host <- text <- settings <- compiler <- app <- display <- watch, view"
+[ "$status" -eq 0 ] && echo "includes point downward: host <- text <- settings <- compiler <- app; text <- display; watch on compiler, settings, display; view on display"
 exit "$status"
