@@ -40,13 +40,13 @@ bool PathExists(const std::string& path);
 
 /// The host's change notices as a table, which the calls below go through.
 struct ChangeNoticeCalls {
-  /// OpenChangeWatch.
+  /// Opens the host's change notice.
   int (*open)();
-  /// WatchFolder.
+  /// Starts watching a folder, giving its id.
   int (*watch_folder)(const std::string& folder, int* id);
-  /// UnwatchFolder.
+  /// Stops watching the folder with an id.
   void (*unwatch_folder)(int id);
-  /// WaitForChanges.
+  /// Sleeps until changes come, and adds them.
   int (*wait_for_changes)(int timeout_ms, std::vector<FolderChange>* changes, bool* overflow);
 };
 

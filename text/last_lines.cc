@@ -38,7 +38,8 @@ int FindTextEnd(host::FileHandle file, uint64_t size, ReadBlock& block, uint64_t
     }
     const void* stop = std::memchr(block.bytes + kept, kEndOfText, got);
     if (stop != nullptr) {
-      *text_end = block.offset + static_cast<size_t>(static_cast<const uint8_t*>(stop) - block.bytes);
+      *text_end =
+          block.offset + static_cast<size_t>(static_cast<const uint8_t*>(stop) - block.bytes);
       return 0;
     }
     offset += got;

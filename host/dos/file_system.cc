@@ -236,27 +236,25 @@ int DiskReset(const char*) {
 }  // namespace
 
 HostCalls PlatformCalls() {
-  HostCalls calls = {};
-  calls.open_for_reading = OpenFile;
-  calls.create_exclusive = CreateNew;
-  calls.create_unnamed = NoUnnamedFiles;
-  calls.name_unnamed = NoUnnamedName;
-  calls.read_bytes = Read;
-  calls.read_bytes_at = ReadAt;
-  calls.write_bytes = Write;
-  calls.describe = DescribeHandle;
-  calls.close_file = Close;
-  calls.flush_file = Commit;
-  calls.flush_folder = DiskReset;
-  calls.mark_for_write_out = CutHere;
-  calls.await_write_out = CutAtTheEnd;
-  calls.rename_over = DosRenameOver;
-  calls.remove_file = RemoveByName;
-  calls.settle_left_files = DosSettleLeftFiles;
-  calls.minutes_now = DosMinutesNow;
-  calls.critical_error_answer = kCriticalErrorFails;
-  calls.kept_copy = DosKeptCopyCalls();
-  return calls;
+  return {.open_for_reading = OpenFile,
+          .create_exclusive = CreateNew,
+          .create_unnamed = NoUnnamedFiles,
+          .name_unnamed = NoUnnamedName,
+          .read_bytes = Read,
+          .read_bytes_at = ReadAt,
+          .write_bytes = Write,
+          .describe = DescribeHandle,
+          .close_file = Close,
+          .flush_file = Commit,
+          .flush_folder = DiskReset,
+          .mark_for_write_out = CutHere,
+          .await_write_out = CutAtTheEnd,
+          .rename_over = DosRenameOver,
+          .remove_file = RemoveByName,
+          .settle_left_files = DosSettleLeftFiles,
+          .minutes_now = DosMinutesNow,
+          .critical_error_answer = kCriticalErrorFails,
+          .kept_copy = DosKeptCopyCalls()};
 }
 
 }  // namespace host

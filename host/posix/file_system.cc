@@ -188,24 +188,22 @@ int RenameOverFile(const char* from, const char* to) {
 }  // namespace
 
 HostCalls PlatformCalls() {
-  HostCalls calls = {};
-  calls.open_for_reading = OpenFile;
-  calls.create_exclusive = CreateNew;
-  calls.create_unnamed = CreateUnnamedFile;
-  calls.name_unnamed = NameUnnamedFile;
-  calls.read_bytes = Read;
-  calls.read_bytes_at = ReadAt;
-  calls.write_bytes = Write;
-  calls.describe = DescribeHandle;
-  calls.close_file = Close;
-  calls.flush_file = FlushFileData;
-  calls.flush_folder = FlushFolderOf;
-  calls.rename_over = RenameOverFile;
-  calls.remove_file = RemoveByName;
-  calls.settle_left_files = SettleLeftFilesOnPosix;
-  calls.on_fat = OnFat;
-  calls.kept_copy = FatKeptCopyCalls();
-  return calls;
+  return {.open_for_reading = OpenFile,
+          .create_exclusive = CreateNew,
+          .create_unnamed = CreateUnnamedFile,
+          .name_unnamed = NameUnnamedFile,
+          .read_bytes = Read,
+          .read_bytes_at = ReadAt,
+          .write_bytes = Write,
+          .describe = DescribeHandle,
+          .close_file = Close,
+          .flush_file = FlushFileData,
+          .flush_folder = FlushFolderOf,
+          .rename_over = RenameOverFile,
+          .remove_file = RemoveByName,
+          .settle_left_files = SettleLeftFilesOnPosix,
+          .on_fat = OnFat,
+          .kept_copy = FatKeptCopyCalls()};
 }
 
 }  // namespace host

@@ -153,22 +153,20 @@ void RemoveByName(const char* name) { DeleteFileA(name); }
 
 // The kept-copy replace is not needed: MoveFileEx replaces a file in one step.
 HostCalls PlatformCalls() {
-  HostCalls calls = {};
-  calls.open_for_reading = OpenFile;
-  calls.create_exclusive = CreateNew;
-  calls.create_unnamed = NoUnnamedFiles;
-  calls.name_unnamed = NoUnnamedName;
-  calls.read_bytes = Read;
-  calls.read_bytes_at = ReadAt;
-  calls.write_bytes = Write;
-  calls.describe = DescribeHandle;
-  calls.close_file = Close;
-  calls.flush_file = FlushFileBuffersOf;
-  calls.flush_folder = NoFolderFlush;
-  calls.rename_over = MoveOver;
-  calls.remove_file = RemoveByName;
-  calls.settle_left_files = SettleTemporaryFiles;
-  return calls;
+  return {.open_for_reading = OpenFile,
+          .create_exclusive = CreateNew,
+          .create_unnamed = NoUnnamedFiles,
+          .name_unnamed = NoUnnamedName,
+          .read_bytes = Read,
+          .read_bytes_at = ReadAt,
+          .write_bytes = Write,
+          .describe = DescribeHandle,
+          .close_file = Close,
+          .flush_file = FlushFileBuffersOf,
+          .flush_folder = NoFolderFlush,
+          .rename_over = MoveOver,
+          .remove_file = RemoveByName,
+          .settle_left_files = SettleTemporaryFiles};
 }
 
 }  // namespace host
