@@ -9,7 +9,7 @@
 // so that a log of the disk's writes shows which writes lie between two of them).
 // KVZ_FAULT_SLOW=NAME makes each call of that name wait first (on DOS half a second, else
 // 0.3 s), as a slow node's would. KVZ_FAULT_PLANT names faults planted on purpose, for the
-// tests that must catch them.
+// tests that must catch them (host/planted_faults.cc); a word no table knows ends the run.
 // In other builds the hook is compiled out.
 namespace host {
 

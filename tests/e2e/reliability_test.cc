@@ -169,8 +169,11 @@ TEST(FaultInjection, APlantWordNoTableKnowsFailsTheRun) {
   environment.push_back("KVZ_FAULT_PLANT=skip-file-flush,,skip-folder-flsuh");
   RunResult result = e2e::Run({board.dir()}, environment, Faulty());
   EXPECT_EQ(result.exit_code, 2);
-  // After the banner, as the first file call is where the test build sets its table up.
-  EXPECT_TRUE(result.err.ends_with(
+  // After the banner, as the first file call is where the test build sets its table up
+  // (Windows ends its lines with CR LF).
+  std::string err = result.err;
+  std::erase(err, '\r');
+  EXPECT_TRUE(err.ends_with(
       "--\nKVZ_FAULT_PLANT: no planted fault is called \"skip-folder-flsuh\"\n"))
       << result.err;
   EXPECT_EQ(board.List(), kOldList);
