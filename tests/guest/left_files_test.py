@@ -294,7 +294,8 @@ class LeftFiles(unittest.TestCase):
     def test_where_no_sector_can_be_written_a_left_file_whose_chain_is_free_still_goes(self):
         """Every write of a sector of ours refused, as a host may: an XFERS.OLD whose chain
         is all free, and which nothing else names, is DOS's to delete, and the run makes the
-        list; one that shares clusters with the list stops with report 154."""
+        list; one that shares clusters with the list stops with report 154. So does any left
+        file where DOS does not give its full name (60h), which the look starts from."""
         for host in ("FreeDOS", "DOSBox"):
             with self.subTest(host=host):
                 findings, _ = self.harm(host, state_free_cluster, False, "KVZFAULT.EXE",
@@ -302,6 +303,9 @@ class LeftFiles(unittest.TestCase):
                 self.assertEqual([], findings)
                 _, code = self.harm(host, state_kept_names_the_list, True, "KVZFAULT.EXE",
                                     failing="disk-write")
+                self.assertEqual(154, code)
+                _, code = self.harm(host, state_free_cluster, False, "KVZFAULT.EXE",
+                                    failing="canonical-name")
                 self.assertEqual(154, code)
 
     def test_where_the_drive_cannot_be_read_the_run_stops_and_readme_says_what_mends_it(self):
