@@ -69,12 +69,14 @@ def functions(path):
     lines = read(path).split("\n")
     found, start = [], None
     for number, line in enumerate(lines):
-        if start is None and line.endswith("{") and not line.startswith(
+        head = number
+        # A signature that wraps ends at an indented line; it starts at the margin above.
+        while line.startswith(" ") and head > 0 and lines[head - 1].endswith(","):
+            head -= 1
+        if start is None and line.endswith("{") and not lines[head].startswith(
             ("namespace", "struct", "class", "enum", "union", "extern", " ", "#")
-        ) and "(" in line:
-            start = number
-            while not re.search(r"\w+\(", lines[start]) and start > 0:
-                start -= 1
+        ) and "(" in lines[head]:
+            start = head
         elif start is not None and line == "}":
             name = re.search(r"([\w:~]+)\(", " ".join(lines[start : number + 1]))
             found.append((number - start + 1, "%s:%d %s" % (path, start + 1, name.group(1))))
