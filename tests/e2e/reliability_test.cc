@@ -173,8 +173,8 @@ TEST(FaultInjection, APlantWordNoTableKnowsFailsTheRun) {
   // (Windows ends its lines with CR LF).
   std::string err = result.err;
   std::erase(err, '\r');
-  EXPECT_TRUE(err.ends_with(
-      "--\nKVZ_FAULT_PLANT: no planted fault is called \"skip-folder-flsuh\"\n"))
+  EXPECT_TRUE(
+      err.ends_with("--\nKVZ_FAULT_PLANT: no planted fault is called \"skip-folder-flsuh\"\n"))
       << result.err;
   EXPECT_EQ(board.List(), kOldList);
   EXPECT_TRUE(board.OnlyFiles(kBoardFiles));
