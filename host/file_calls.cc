@@ -13,10 +13,14 @@ int CreateExclusive(const char* name, FileHandle* handle) {
 }
 
 int CreateUnnamed(const char* beside, FileHandle* handle) {
+  if (Calls().create_unnamed == nullptr) return kUnnamedUnsupported;
   return Calls().create_unnamed(beside, handle);
 }
 
-int NameUnnamed(FileHandle handle, const char* name) { return Calls().name_unnamed(handle, name); }
+int NameUnnamed(FileHandle handle, const char* name) {
+  if (Calls().name_unnamed == nullptr) return kUnnamedUnsupported;
+  return Calls().name_unnamed(handle, name);
+}
 
 int ReadBytes(FileHandle handle, uint8_t* buffer, size_t count, size_t* got) {
   return Calls().read_bytes(handle, buffer, count, got);
@@ -38,7 +42,9 @@ int CloseFile(FileHandle handle) { return Calls().close_file(handle); }
 
 int FlushFile(FileHandle handle, const char* beside) { return Calls().flush_file(handle, beside); }
 
-int FlushFolder(const char* file) { return Calls().flush_folder(file); }
+int FlushFolder(const char* file) {
+  return Calls().flush_folder == nullptr ? 0 : Calls().flush_folder(file);
+}
 
 void MarkForWriteOut(FileHandle handle) {
   if (Calls().mark_for_write_out != nullptr) Calls().mark_for_write_out(handle);

@@ -18,9 +18,10 @@ struct HostCalls {
   int (*open_for_reading)(const char* name, FileHandle* handle) = nullptr;
   /// Creates a file whose name must be free (CreateExclusive).
   int (*create_exclusive)(const char* name, FileHandle* handle) = nullptr;
-  /// Creates a file without a name beside another (CreateUnnamed).
+  /// Creates a file without a name beside another (CreateUnnamed); null where the host has
+  /// none, and CreateUnnamed answers kUnnamedUnsupported.
   int (*create_unnamed)(const char* beside, FileHandle* handle) = nullptr;
-  /// Gives a file without a name its name (NameUnnamed).
+  /// Gives a file without a name its name (NameUnnamed); null where the host has none.
   int (*name_unnamed)(FileHandle handle, const char* name) = nullptr;
   /// Reads at the handle's position (ReadBytes).
   int (*read_bytes)(FileHandle handle, uint8_t* buffer, size_t count, size_t* got) = nullptr;
@@ -35,7 +36,7 @@ struct HostCalls {
   int (*close_file)(FileHandle handle) = nullptr;
   /// Puts a file's data on the disk (FlushFile).
   int (*flush_file)(FileHandle handle, const char* beside) = nullptr;
-  /// Puts a folder's names on the disk (FlushFolder).
+  /// Puts a folder's names on the disk (FlushFolder); null where renames are written through.
   int (*flush_folder)(const char* file) = nullptr;
   /// Asks the file system beneath the host to write a file out when it is closed
   /// (MarkForWriteOut); null where FlushFile puts a file on the disk itself.

@@ -29,26 +29,20 @@ bool KeptLeftOver(const KeptCopyCalls& calls, const char* kept) {
   return false;
 }
 
-// Deletes `name`, the renames before on the disk first: a disk that takes writes out of
-// order (MS-DOS writes a delete's FAT first) could otherwise free the clusters of a file
-// that the folder on the disk still names where the new list's name should be. A failed
-// delete is tried again, and counts as done once the file is gone: gone is gone, whatever
-// code a redirector gives for a file that is not there.
-int DeleteAfterRenames(const KeptCopyCalls& calls, const char* name) {
-  int error = 0;
-  for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
-    if ((error = calls.flush_folder(name)) != 0) return error;
-    error = calls.remove(name);
-    if (error == 0 || calls.presence_of(name) == Presence::kAbsent) return 0;
-  }
-  return error;
-}
+// Whose file a delete is for: our own kept copy, the renames before it ours too, or one a
+// stopped run left.
+enum class Whose { kOurs, kLeft };
 
-// Deletes `name`, which a stopped run left, tried again as DeleteAfterRenames does.
-int DeleteLeft(const KeptCopyCalls& calls, const char* name) {
+// Deletes `name`. Ours goes once the renames before are on the disk: a disk that takes
+// writes out of order (MS-DOS writes a delete's FAT first) could otherwise free the clusters
+// of a file that the folder on the disk still names where the new list's name should be. A
+// failed delete is tried again, and counts as done once the file is gone: gone is gone,
+// whatever code a redirector gives for a file that is not there.
+int Delete(const KeptCopyCalls& calls, const char* name, Whose whose) {
   int error = 0;
   for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
-    error = calls.remove_left(name);
+    if (whose == Whose::kOurs && (error = calls.flush_folder(name)) != 0) return error;
+    error = whose == Whose::kOurs ? calls.remove(name) : calls.remove_left(name);
     if (error == 0 || calls.presence_of(name) == Presence::kAbsent) return 0;
     if (error == kLeftFileUntrusted) break;  // the look would fail again
   }
@@ -60,14 +54,11 @@ int PutBack(const KeptCopyCalls& calls, const char* kept, const char* target) {
   return error != 0 ? error : PutOnDisk(calls, target);
 }
 
-// A left kept copy goes beside a list (by DeleteLeft where `left`, else as our own copy)
-// and back where the board looks without one; where the look at the list fails, it stays
-// for a later run.
-int ClearLeftKept(const KeptCopyCalls& calls, bool left, const char* target, const char* kept) {
+// A left kept copy goes beside a list (deleted as `whose`) and back where the board looks
+// without one; where the look at the list fails, it stays for a later run.
+int ClearLeftKept(const KeptCopyCalls& calls, Whose whose, const char* target, const char* kept) {
   Presence list = calls.presence_of(target);
-  if (list == Presence::kPresent) {
-    return left ? DeleteLeft(calls, kept) : DeleteAfterRenames(calls, kept);
-  }
+  if (list == Presence::kPresent) return Delete(calls, kept, whose);
   return list == Presence::kAbsent ? PutBack(calls, kept, target) : 0;
 }
 
@@ -78,7 +69,7 @@ Round TakePlace(const KeptCopyCalls& calls, const char* from, const char* to, co
   *error = calls.rename(from, to);
   if (*error == 0) {
     *error = PutOnDisk(calls, to);
-    if (*error == 0) *error = DeleteAfterRenames(calls, kept);
+    if (*error == 0) *error = Delete(calls, kept, Whose::kOurs);
     return Round::kFinished;
   }
   Presence list = calls.presence_of(to);
@@ -86,7 +77,7 @@ Round TakePlace(const KeptCopyCalls& calls, const char* from, const char* to, co
     PutBack(calls, kept, to);  // the old list back where the board looks
   } else if (list == Presence::kPresent) {
     // Another node's new list came first: ours goes over it in the next round.
-    *error = DeleteAfterRenames(calls, kept);
+    *error = Delete(calls, kept, Whose::kOurs);
     return *error != 0 ? Round::kFinished : Round::kAgain;
   }
   return Round::kFinished;
@@ -113,7 +104,7 @@ Round StepAsideFailed(const KeptCopyCalls& calls, const char* from, const char* 
     return Round::kAgain;
   }
   *ticks = 0;
-  *error = copy == Presence::kPresent ? ClearLeftKept(calls, false, to, kept) : 0;
+  *error = copy == Presence::kPresent ? ClearLeftKept(calls, Whose::kOurs, to, kept) : 0;
   return *error != 0 ? Round::kFinished : Round::kAgain;
 }
 
@@ -147,10 +138,10 @@ int SettleKept(const KeptCopyCalls& calls, const char* target, bool* found) {
   *found = true;
   int error = 0;
   if (calls.presence_of(target) == Presence::kPresent && !calls.holds_a_list(target)) {
-    error = DeleteLeft(calls, target);
+    error = Delete(calls, target, Whose::kLeft);
   }
   // Where the garbage could not go, both stay for a later run.
-  if (error == 0) error = ClearLeftKept(calls, true, target, kept);
+  if (error == 0) error = ClearLeftKept(calls, Whose::kLeft, target, kept);
   return error == kLeftFileUntrusted ? error : 0;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/bounded_string.h"
+
 // What a run reads, listed once: the run reads these and nothing else, and the watcher
 // watches exactly these, so that a change to any of them rebuilds the list.
 namespace run_inputs {
@@ -33,5 +35,9 @@ constexpr Input kInputs[] = {
     {Source::kBaseDir, kConfigurationName},
     {Source::kBaseDir, kTemplateName},
 };
+
+/// The board's configuration file as a run finds it: kBoardFileVariable's value, empty
+/// where it is unset.
+String255 BoardFileName();
 
 }  // namespace run_inputs

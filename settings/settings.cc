@@ -1,6 +1,5 @@
 #include "settings/settings.h"
 
-#include "host/environment.h"
 #include "settings/run_inputs.h"
 #include "text/error_abort.h"
 #include "text/text_reader.h"
@@ -21,9 +20,7 @@ constexpr IoSite kCloseConfiguration = {0x0002, 0x0040, nullptr};
 
 // Takes the transfer log's path from line 46 of PCBoard's own configuration file.
 void ReadBoardFile(TextReader& file) {
-  String255 board_file;
-  if (const char* value = host::LookUpEnvironment(run_inputs::kBoardFileVariable))
-    board_file.Assign(value);
+  const String255 board_file = run_inputs::BoardFileName();
   if (board_file.Length() == 0) {
     ErrorAbort("ERROR: Environment variable \"PCBDAT\" not set, aborting ...\r\n");
   }

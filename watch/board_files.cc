@@ -10,14 +10,6 @@ namespace {
 
 using run_inputs::kLogPathLine;
 
-// The board's configuration file, as the run finds it.
-String255 BoardFileName() {
-  String255 board_file;
-  if (const char* value = host::LookUpEnvironment(run_inputs::kBoardFileVariable))
-    board_file.Assign(value);
-  return board_file;
-}
-
 std::string Text(const String255& s) {
   return std::string(reinterpret_cast<const char*>(s.Bytes()), static_cast<size_t>(s.Length()));
 }
@@ -85,7 +77,7 @@ bool Exists(const std::string& given) {
 }  // namespace
 
 BoardDescription DescribeBoard(const std::string& base_dir) {
-  const std::string board_file = Text(BoardFileName());
+  const std::string board_file = Text(run_inputs::BoardFileName());
   std::string wrong;
   std::string line = "board: PCBDAT " + Shown("PCBDAT", board_file, &wrong);
   bool board_file_usable = wrong.empty();
@@ -107,7 +99,7 @@ BoardDescription DescribeBoard(const std::string& base_dir) {
 }
 
 std::vector<BoardFile> FindBoardFiles(const std::string& base_dir) {
-  const String255 board_file = BoardFileName();
+  const String255 board_file = run_inputs::BoardFileName();
   std::vector<BoardFile> files;
   for (const run_inputs::Input& input : run_inputs::kInputs) {
     if (input.source == run_inputs::Source::kBoardFileVariable) {

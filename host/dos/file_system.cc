@@ -175,10 +175,6 @@ int Close(FileHandle handle) {
   return error == 0 ? 0 : MapError(error, Side::kWriting);
 }
 
-// DOS has no file without a name: the list is written under a temporary name.
-int NoUnnamedFiles(const char*, FileHandle*) { return kUnnamedUnsupported; }
-int NoUnnamedName(FileHandle, const char*) { return kAccessDenied; }
-
 int Commit(FileHandle handle, const char*) {
   InterruptRegisters registers;
   registers.ax = 0x6800;
@@ -235,11 +231,10 @@ int DiskReset(const char*) {
 
 }  // namespace
 
+// DOS has no file without a name: the list is written under a temporary name.
 HostCalls PlatformCalls() {
   return {.open_for_reading = OpenFile,
           .create_exclusive = CreateNew,
-          .create_unnamed = NoUnnamedFiles,
-          .name_unnamed = NoUnnamedName,
           .read_bytes = Read,
           .read_bytes_at = ReadAt,
           .write_bytes = Write,

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "host/dos/dos_call.h"
-#include "host/dos/drive_inspection.h"
+#include "host/dos/drive_scan.h"
 #include "host/dos/name_calls.h"
 #include "host/error_numbers.h"
 #include "host/host_calls.h"
@@ -32,7 +32,7 @@ long PackedMinutes(uint16_t date, uint16_t time) {
          (time >> 11) * 60 + (time >> 5 & 0x3F);
 }
 
-DriveInspection* settle_inspection = nullptr;  // the settle's look at the drive, while it runs
+DriveScan* settle_scan = nullptr;  // the settle's look at the drive, while it runs
 
 // DOS's buffers go to the disk, and MS-DOS forgets them: the sectors read next are the disk's.
 void DiskReset() {
@@ -85,13 +85,13 @@ bool RemoveLeftTemporaryFiles(const char* target, bool* found_one) {
 // Looks at `name`, DOS's buffers on the disk first, and gives up its entry where it shares
 // clusters: kDelete where DOS may delete it, kDropEntry once its entry is gone, else
 // kCannotLook.
-LeftFileRemoval LookAndDrop(DriveInspection& look, const char* name) {
+LeftFileRemoval LookAndDrop(DriveScan& scan, const char* name) {
   DiskReset();
-  LeftFileRemoval way = look.RemovalOf(name);
-  if (way != LeftFileRemoval::kDropEntry) return way;
-  bool dropped = look.DropEntry();
+  LeftFileRemoval removal = scan.RemovalOf(name);
+  if (removal != LeftFileRemoval::kDropEntry) return removal;
+  bool dropped = scan.DropEntry();
   DiskReset();
-  return dropped ? way : LeftFileRemoval::kCannotLook;
+  return dropped ? removal : LeftFileRemoval::kCannotLook;
 }
 
 }  // namespace
@@ -109,17 +109,17 @@ long DosMinutesNow() {
 }
 
 int DosRemoveLeftFile(const char* name) {
-  LeftFileRemoval way = settle_inspection == nullptr ? LeftFileRemoval::kCannotLook
-                                                     : LookAndDrop(*settle_inspection, name);
-  if (way != LeftFileRemoval::kDelete)
-    return way == LeftFileRemoval::kDropEntry ? 0 : kLeftFileUntrusted;
+  LeftFileRemoval removal =
+      settle_scan == nullptr ? LeftFileRemoval::kCannotLook : LookAndDrop(*settle_scan, name);
+  if (removal != LeftFileRemoval::kDelete)
+    return removal == LeftFileRemoval::kDropEntry ? 0 : kLeftFileUntrusted;
   int error = DosDelete("delete-left", name);
   return error == 0 ? 0 : MapError(error, Side::kWriting);
 }
 
 int DosSettleLeftFiles(const char* target, uint8_t* scratch, size_t size) {
-  DriveInspection look(scratch, size);
-  settle_inspection = &look;
+  DriveScan scan(scratch, size);
+  settle_scan = &scan;
   bool found = false;
   bool trusted = RemoveLeftTemporaryFiles(target, &found);
   int error = SettleKept(Calls().kept_copy, target, &found);
@@ -127,9 +127,9 @@ int DosSettleLeftFiles(const char* target, uint8_t* scratch, size_t size) {
   // After a cut the list itself is looked at too, since its replace deletes it in the end:
   // one that still shares clusters, once our other files are gone, is no list of ours alone.
   if (trusted && found && DosPresenceOf(target) == Presence::kPresent) {
-    trusted = LookAndDrop(look, target) != LeftFileRemoval::kCannotLook;
+    trusted = LookAndDrop(scan, target) != LeftFileRemoval::kCannotLook;
   }
-  settle_inspection = nullptr;
+  settle_scan = nullptr;
   if (error == kPathNotFound) return error;
   return trusted ? 0 : kLeftFileUntrusted;
 }

@@ -60,19 +60,10 @@ int CreateNew(const char* name, FileHandle* handle) {
   return 0;
 }
 
-// Windows has no file without a name; the list goes to a named temporary file.
-
-int NoUnnamedFiles(const char*, FileHandle*) { return kUnnamedUnsupported; }
-
-int NoUnnamedName(FileHandle, const char*) { return kUnnamedUnsupported; }
-
 int FlushFileBuffersOf(FileHandle handle, const char*) {
   if (Fault("fsync", ERROR_WRITE_FAULT)) return MapError(GetLastError(), Side::kWriting);
   return FlushFileBuffers(ToHandle(handle)) ? 0 : MapError(GetLastError(), Side::kWriting);
 }
-
-// Windows writes a rename through (MOVEFILE_WRITE_THROUGH): no folder to flush.
-int NoFolderFlush(const char*) { return 0; }
 
 int Read(FileHandle handle, uint8_t* buffer, size_t count, size_t* got) {
   if (Fault("read", ERROR_READ_FAULT)) return MapError(GetLastError(), Side::kReading);
@@ -151,19 +142,18 @@ void RemoveByName(const char* name) { DeleteFileA(name); }
 
 }  // namespace
 
-// The kept-copy replace is not needed: MoveFileEx replaces a file in one step.
+// Windows has no file without a name: the list goes to a named temporary file. Its rename
+// is written through (MOVEFILE_WRITE_THROUGH), so no folder needs a flush, and it replaces
+// a file in one step: no kept copy.
 HostCalls PlatformCalls() {
   return {.open_for_reading = OpenFile,
           .create_exclusive = CreateNew,
-          .create_unnamed = NoUnnamedFiles,
-          .name_unnamed = NoUnnamedName,
           .read_bytes = Read,
           .read_bytes_at = ReadAt,
           .write_bytes = Write,
           .describe = DescribeHandle,
           .close_file = Close,
           .flush_file = FlushFileBuffersOf,
-          .flush_folder = NoFolderFlush,
           .rename_over = MoveOver,
           .remove_file = RemoveByName,
           .settle_left_files = SettleTemporaryFiles};

@@ -19,10 +19,10 @@ enum class LeftFileRemoval {
 };
 
 /// The look at the drive that the left files lie on, kept from one file to the next.
-class DriveInspection {
+class DriveScan {
  public:
   /// `scratch` of `size` bytes (three sectors) holds the sectors read.
-  DriveInspection(uint8_t* scratch, size_t size) : scratch_(scratch), size_(size) {}
+  DriveScan(uint8_t* scratch, size_t size) : scratch_(scratch), size_(size) {}
   /// How `name` may go; DOS's buffers must be on the disk first.
   LeftFileRemoval RemovalOf(const char* name);
   /// Marks the entry that the last RemovalOf found deleted, in place, if it is as it was then:

@@ -1,4 +1,4 @@
-#include "host/dos/drive_inspection.h"
+#include "host/dos/drive_scan.h"
 
 #include <cstring>
 
@@ -240,7 +240,7 @@ void HoldOtherTasks(bool hold) {
 
 }  // namespace
 
-LeftFileRemoval DriveInspection::RemovalOf(const char* name) {
+LeftFileRemoval DriveScan::RemovalOf(const char* name) {
   static char path[kMaxHostName];
   if (!CanonicalName(name, path)) return LeftFileRemoval::kCannotLook;
   // A name of a network or a host's share ("\\SERVER\...") has no FAT of ours.
@@ -260,7 +260,7 @@ LeftFileRemoval DriveInspection::RemovalOf(const char* name) {
   return WayForChain(volume_, FirstCluster(volume_, entry_), entry_at_);
 }
 
-bool DriveInspection::DropEntry() {
+bool DriveScan::DropEntry() {
   uint32_t sector = static_cast<uint32_t>(entry_at_ >> 8);
   uint8_t* entry = volume_.folder_sector + 32 * (entry_at_ & 0xFF);
   ForgetSectors(volume_);
