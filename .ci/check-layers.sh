@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Folders are layers and includes point one way, downward:
-#   host <- text <- settings <- compiler <- app, and text <- display (display files, for
-#   the companions); watch/ on compiler, settings and display, view/ on display.
+#   host <- replace <- text <- settings <- compiler <- app, and text <- display (display
+#   files, for the companions); watch/ on compiler, settings and display, view/ on display.
+#   replace/ is the list's safety: written aside and put in place, the kept copy, what a
+#   stopped run left; it decides, and host/ only does.
 # A file may include its own folder and the folders listed for it below, which are those
 # its code uses. Tests (*_test.cc) may also include the shared test helpers in tests/;
 # tests/, bench/ and fuzz/ stand outside.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-declare -A below=([host]="" [text]="host" [settings]="host text" [compiler]="host text settings"
+declare -A below=([host]="" [replace]="host" [text]="host replace" [settings]="host text"
+  [compiler]="host text settings"
   [app]="host text settings compiler" [display]="host text"
   [watch]="host text settings compiler display" [view]="host text display")
 status=0
@@ -24,5 +27,5 @@ while IFS= read -r line; do
     status=1
   fi
 done < <(git grep -n -E '^#include "' -- '*.cc' '*.h')
-[ "$status" -eq 0 ] && echo "includes point downward: host <- text <- settings <- compiler <- app; text <- display; watch on compiler, settings, display; view on display"
+[ "$status" -eq 0 ] && echo "includes point downward: host <- replace <- text <- settings <- compiler <- app; text <- display; watch on compiler, settings, display; view on display"
 exit "$status"

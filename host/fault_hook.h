@@ -9,7 +9,7 @@
 // so that a log of the disk's writes shows which writes lie between two of them).
 // KVZ_FAULT_SLOW=NAME makes each call of that name wait first (on DOS half a second, else
 // 0.3 s), as a slow node's would. KVZ_FAULT_PLANT names faults planted on purpose, for the
-// tests that must catch them (host/planted_faults.cc); a word no table knows ends the run.
+// tests that must catch them (replace/planted_faults.cc); a word no table knows ends the run.
 // In other builds the hook is compiled out.
 namespace host {
 
@@ -26,14 +26,10 @@ void RefuseUnknownPlants();
 [[noreturn]] void StopForUnknownPlant(const char* word);
 /// Marks in the disk's own log that a call which flushes DOS's buffers has returned.
 void MarkFlushed();
-/// The hook's name for a rename, by what it does: "rename-old" where `to` is `from`'s kept
-/// name, "put-back" the other way round, else "rename".
-const char* RenameCallName(const char* from, const char* to);
 #else
 inline bool FaultHere(const char*) { return false; }
 inline int FaultError(int realistic) { return realistic; }
 inline void MarkFlushed() {}
-inline const char* RenameCallName(const char*, const char*) { return "rename"; }
 #endif
 
 }  // namespace host

@@ -58,8 +58,4 @@ int RenameOver(const char* from, const char* to) { return Calls().rename_over(fr
 
 void RemoveFile(const char* name) { Calls().remove_file(name); }
 
-int SettleLeftFiles(const char* target, uint8_t* scratch, size_t size) {
-  return Calls().settle_left_files(target, scratch, size);
-}
-
 }  // namespace host

@@ -17,6 +17,14 @@ using FileHandle = int;
 /// What kind of thing an open handle refers to.
 enum class FileKind { kRegular, kDirectory, kStream };
 
+/// What a look at a name found; kUnknown when the look itself failed.
+enum class Presence { kAbsent, kPresent, kUnknown };
+
+/// What a rename to a free name is for, in the replace by way of a kept copy: the old list
+/// stepping aside to its kept name, the new one taking the list's name, or the old one put
+/// back. The fault hook names each of them apart.
+enum class RenameStep { kStepAside, kTakePlace, kPutBack };
+
 /// The longest temporary name beside a host name.
 constexpr size_t kMaxTemporaryName = kMaxHostName + 32;
 
@@ -59,31 +67,11 @@ int RenameOver(const char* from, const char* to);
 /// Deletes a file; used only to clean up, so failures are ignored.
 void RemoveFile(const char* name);
 
-/// How old a temporary file of ours must be, by its time stamp, before a run deletes it as
-/// left over: a run takes well under a second, so no live run's file is ever that old.
-constexpr long kLeftTemporaryMinutes = 60;
-/// Settles what a stopped run left beside `target`, before this run writes anything, so that
-/// nothing it deletes can take clusters this run has just been given: a kept copy of the list
-/// goes back where the board looks, or is deleted beside a list; temporary files of ours
-/// kLeftTemporaryMinutes old or older are deleted, freeing no cluster that another file
-/// holds (on DOS, by a look at the drive's FAT); kLeftFileUntrusted where the look cannot be
-/// had. `scratch` of `size` bytes is free for the look. Failures to delete are ignored.
-int SettleLeftFiles(const char* target, uint8_t* scratch, size_t size);
-
 /// Remembers a file to delete if the run ends before it is committed (one at a time).
 void RegisterTemporaryFile(const char* name);
 /// Forgets the registered file once it has been committed.
 void ForgetTemporaryFile();
 /// Deletes the registered file, if any; safe inside a signal handler.
 void RemoveTemporaryFile();
-
-/// Writes the name under which the old list waits while the new one takes its place: the
-/// target's name with the extension "OLD" in the case of the target's (XFERS.PCB becomes
-/// XFERS.OLD, xfers.pcb xfers.old); false when it does not fit.
-bool KeptName(const char* target, char* kept, size_t size);
-
-/// Writes the name of the `attempt`th try at a temporary file beside `target`, unique to
-/// this process where the host can tell processes apart; false when it does not fit.
-bool TemporaryName(const char* target, int attempt, char* name, size_t size);
 
 }  // namespace host

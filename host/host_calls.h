@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/drive_sectors.h"
 #include "host/file_system.h"
-#include "host/kept_copy.h"
 
 // The host's calls that the program makes, as one table: each host fills it in its own
-// folder (PlatformCalls), and the calls of file_system.h go through Calls(). The test build
-// installs the same table with its planted faults in place (host/planted_faults.cc).
+// folder (PlatformCalls), by field name, and the calls of file_system.h go through Calls().
+// The hosts only do: what the replace of the list makes of these calls is decided in
+// replace/. The test build installs the same table with its planted faults in place
+// (replace/planted_faults.cc).
 namespace host {
 
 /// Every host call the program makes on files and the clock; each returns the program's
@@ -43,12 +45,11 @@ struct HostCalls {
   void (*mark_for_write_out)(FileHandle handle) = nullptr;
   /// Waits for that write (AwaitWriteOut); null where FlushFile puts a file on the disk.
   void (*await_write_out)(const char* name, uint64_t length) = nullptr;
-  /// Moves one file over another (RenameOver).
+  /// Moves one file over another in one step (RenameOver); null where the host has no such
+  /// rename (DOS).
   int (*rename_over)(const char* from, const char* to) = nullptr;
   /// Deletes a file to clean up (RemoveFile).
   void (*remove_file)(const char* name) = nullptr;
-  /// Settles what a stopped run left (SettleLeftFiles).
-  int (*settle_left_files)(const char* target, uint8_t* scratch, size_t size) = nullptr;
   /// Tells whether `file`'s folder is on FAT or exFAT, where Linux's rename over a file is
   /// unsafe; null where the host's rename needs no such look.
   int (*on_fat)(const char* file, bool* fat) = nullptr;
@@ -58,8 +59,64 @@ struct HostCalls {
   /// What a critical error is answered with (DOS's int 24h: 1 retry, 2 abort, 3 fail); 0
   /// where the host has none.
   int critical_error_answer = 0;
-  /// The replace where a rename cannot put one file over another safely; null where unused.
-  KeptCopyCalls kept_copy = {};
+
+  // The names the replace by way of a kept copy works with; null where the host replaces a
+  // file in one step on every drive (Windows).
+
+  /// Renames `from` to `to` and never over a file that is there.
+  int (*rename_to_free_name)(const char* from, const char* to, RenameStep step) = nullptr;
+  /// Puts a file just renamed to `name`, and its folder, on the disk; null where a flush of
+  /// the folder does it for every rename at once (DOS's disk reset).
+  int (*put_on_disk)(const char* name) = nullptr;
+  /// Looks whether `name` is there.
+  Presence (*presence_of)(const char* name) = nullptr;
+  /// Deletes `name`, its entry on the disk before its clusters are free where the host can
+  /// order the two.
+  int (*remove_entry_first)(const char* name) = nullptr;
+  /// Waits one tick of DOS's clock (55 ms).
+  void (*wait_tick)() = nullptr;
+  /// Keeps signals and Ctrl-C off, and our other runs out of the folder of `file`, until
+  /// leave_replace.
+  void (*enter_replace)(const char* file) = nullptr;
+  /// Ends what enter_replace began.
+  void (*leave_replace)() = nullptr;
+
+  // What a stopped run left, and the temporary names.
+
+  /// Calls `visit` with each file's name and age in minutes beside `pattern`, a DOS wildcard
+  /// of names in a folder (a host without wildcards gives every regular file of the folder).
+  void (*each_file_like)(const char* pattern, void* context,
+                         void (*visit)(void* context, const char* name,
+                                       long minutes_old)) = nullptr;
+  /// Deletes a file that a stopped run left.
+  int (*remove_left)(const char* name) = nullptr;
+  /// The host's number of this process, which no other running process has; null where the
+  /// temporary names are drawn (DOS).
+  unsigned long (*process_number)() = nullptr;
+  /// The `attempt`th draw of a number for a temporary name that no other node is likely to
+  /// draw at the same moment; null where the names take the process's number.
+  uint32_t (*temporary_draw)(int attempt) = nullptr;
+
+  // A DOS drive's sectors, for the look at its FAT; null where the host frees a deleted file's
+  // clusters itself.
+
+  /// DOS's full name for a file (60h): drive, folders and the 8.3 name, in capitals.
+  int (*canonical_name)(const char* name, char* canonical, size_t size) = nullptr;
+  /// True for a redirected drive (a network's, or an emulator's host folder).
+  bool (*drive_is_remote)(uint8_t drive) = nullptr;
+  /// The `index`th of DOS's kDosSectorWays ways to a drive's sectors.
+  bool (*dos_sector_way)(uint8_t drive, int index, SectorWay* way) = nullptr;
+  /// The next FAT partition of a BIOS disk after `*cursor` (0 before the first), as a way to
+  /// its sectors; `scratch` holds a sector meanwhile. False after the last.
+  bool (*next_bios_partition)(uint8_t drive, int* cursor, uint8_t* scratch,
+                              SectorWay* way) = nullptr;
+  /// What DOS says of a drive's clusters.
+  bool (*drive_clusters)(uint8_t drive, DriveClusters* clusters) = nullptr;
+  /// Reads (or, with `write`, writes) one sector by `way`; false when that failed.
+  bool (*transfer_sector)(const SectorWay& way, bool write, uint32_t sector,
+                          uint8_t* buffer) = nullptr;
+  /// Holds a multitasker's other tasks off (Windows, DESQview), or lets them go on.
+  void (*hold_other_tasks)(bool hold) = nullptr;
 };
 
 /// The host's own table.

@@ -6,90 +6,21 @@
 #include "text/host_name.h"
 #include "text/read_block.h"
 
-namespace {
-
-constexpr int kTemporaryNameAttempts = 100;
-
-}  // namespace
-
 int ReplacedFile::OpenWrite(const String255& name) {
   if (open_) Close();
   name_ = name;
-  int error = ToHostName(name, target_name_);
-  if (error != 0) return error;
+  char target_name[host::kMaxHostName];
+  int error = ToHostName(name, target_name);
   // The write block holds nothing yet: the look at the drive may use it.
-  error = host::SettleLeftFiles(target_name_, buffer_, buffer_size_);
-  if (error != 0) return error;
-  // A file without a name leaves nothing behind, whatever kills the run before the end.
-  error = host::CreateUnnamed(target_name_, &handle_);
-  unnamed_ = error == 0;
-  if (error == host::kUnnamedUnsupported) error = CreateNamed();
+  if (error == 0) error = aside_.Open(target_name, buffer_, buffer_size_);
   if (error != 0) return error;
   open_ = true;
   pending_ = 0;
-  written_ = 0;
   return 0;
 }
 
-// A name of our own beside the target, so that nodes running at the same time never touch
-// each other's file. Registered before it exists, so that Ctrl-C right after removes it too.
-namespace {
-
-template <typename Make>
-int TryTemporaryNames(char (&temporary_name)[host::kMaxTemporaryName], const char* target_name,
-                      Make make) {
-  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    if (!host::TemporaryName(target_name, attempt, temporary_name, sizeof temporary_name)) {
-      return host::kPathNotFound;
-    }
-    host::RegisterTemporaryFile(temporary_name);
-    int error = make(temporary_name);
-    if (error == 0) return 0;
-    host::ForgetTemporaryFile();
-    if (error != host::kNameTaken) return error;
-  }
-  return host::kAccessDenied;
-}
-
-}  // namespace
-
-int ReplacedFile::CreateNamed() {
-  return TryTemporaryNames(temporary_name_, target_name_, [this](const char* temporary_name) {
-    int error = host::CreateExclusive(temporary_name, &handle_);
-    if (error == 0) host::MarkForWriteOut(handle_);
-    return error;
-  });
-}
-
-int ReplacedFile::NameTemporaryFile() {
-  return TryTemporaryNames(temporary_name_, target_name_, [this](const char* temporary_name) {
-    return host::NameUnnamed(handle_, temporary_name);
-  });
-}
-
-// Stores what is pending, forces it to the disk and moves it over the target; the folder
-// is forced too, so that the rename survives a power cut.
-// Stores what is pending, forces it to the disk and moves it over the target; the folder
-// is forced too, so that the rename survives a power cut.
-int ReplacedFile::Commit() {
-  int error = Flush();
-  if (error == 0) error = host::FlushFile(handle_, target_name_);
-  if (error == 0 && unnamed_) error = NameTemporaryFile();
-  int close_error = host::CloseFile(handle_);
-  if (error == 0) error = close_error;
-  if (error == 0 && !unnamed_) host::AwaitWriteOut(temporary_name_, written_);
-  if (error == 0) error = host::RenameOver(temporary_name_, target_name_);
-  if (error != 0) {
-    host::RemoveTemporaryFile();
-    return error;
-  }
-  host::ForgetTemporaryFile();
-  return host::FlushFolder(target_name_);
-}
-
 int ReplacedFile::Flush() {
-  int error = host::WriteBytes(handle_, buffer_, pending_);
-  written_ += pending_;
+  int error = aside_.Write(buffer_, pending_);
   pending_ = 0;
   return error;
 }
@@ -125,12 +56,17 @@ int ReplacedFile::WriteBytes(const uint8_t* bytes, size_t count) {
 void ReplacedFile::Abandon() {
   if (!open_) return;
   open_ = false;
-  host::CloseFile(handle_);
-  if (!unnamed_) host::RemoveTemporaryFile();
+  aside_.Abandon();
 }
 
+// What is pending goes first; a file whose last write failed is given up.
 int ReplacedFile::Close() {
   if (!open_) return 0;
   open_ = false;
-  return Commit();
+  int error = Flush();
+  if (error != 0) {
+    aside_.Abandon();
+    return error;
+  }
+  return aside_.Commit();
 }

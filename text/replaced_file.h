@@ -4,12 +4,13 @@
 #include <cstdint>
 
 #include "host/file_system.h"
+#include "replace/aside_file.h"
 #include "text/bounded_string.h"
 
-/// A file written aside and put in place of its target in one step when it is complete, so
-/// that at every moment the target's name holds a whole file: the old one or the new one.
-/// What a stopped run left beside the target is settled first. Writes DOS text lines (CR LF)
-/// or bytes as they are; every operation returns an error number, 0 for success.
+/// A file written aside and put in place of its target in one step when it is complete
+/// (replace::AsideFile), so that at every moment the target's name holds a whole file: the
+/// old one or the new one. Writes DOS text lines (CR LF) or bytes as they are, through its
+/// block; every operation returns an error number, 0 for success.
 class ReplacedFile {
  public:
   /// Writes through `block`, `block_size` bytes that outlive the file.
@@ -38,20 +39,13 @@ class ReplacedFile {
 
  private:
   int Flush();
-  int CreateNamed();
-  int NameTemporaryFile();
-  int Commit();
 
   uint8_t* buffer_;
   size_t buffer_size_;
   String255 name_;
   bool open_ = false;
-  host::FileHandle handle_ = -1;
-  uint64_t written_ = 0;  // the bytes written so far
-  size_t pending_ = 0;    // bytes in the buffer, not written yet
-  bool unnamed_ = false;  // written into a file that gets its name only when complete
-  char temporary_name_[host::kMaxTemporaryName] = {};
-  char target_name_[host::kMaxHostName] = {};
+  size_t pending_ = 0;  // bytes in the buffer, not written yet
+  replace::AsideFile aside_;
 };
 
 /// A ReplacedFile with a block of its own, in the block size the host can hold.

@@ -7,7 +7,7 @@
 
 #include "host/dos/break_check.h"
 #include "host/dos/dos_call.h"
-#include "host/dos/name_calls.h"
+#include "host/dos/names.h"
 #include "host/environment.h"
 
 extern "C" uint16_t kvz_code_segment();

@@ -3,9 +3,8 @@
 #include <cstring>
 
 #include "host/dos/dos_call.h"
-#include "host/dos/kept_copy_calls.h"
-#include "host/dos/left_files.h"
-#include "host/dos/name_calls.h"
+#include "host/dos/drive_sectors.h"
+#include "host/dos/names.h"
 #include "host/dos/temporary_files.h"
 #include "host/error_numbers.h"
 #include "host/host_calls.h"
@@ -231,7 +230,9 @@ int DiskReset(const char*) {
 
 }  // namespace
 
-// DOS has no file without a name: the list is written under a temporary name.
+// DOS has no file without a name: the list is written under a temporary name. Nor can its
+// rename put one file over another: the replace goes by way of the kept copy, and a renamed
+// file reaches the disk with the disk reset before the delete (no put_on_disk).
 HostCalls PlatformCalls() {
   return {.open_for_reading = OpenFile,
           .create_exclusive = CreateNew,
@@ -244,12 +245,25 @@ HostCalls PlatformCalls() {
           .flush_folder = DiskReset,
           .mark_for_write_out = CutHere,
           .await_write_out = CutAtTheEnd,
-          .rename_over = DosRenameOver,
           .remove_file = RemoveByName,
-          .settle_left_files = DosSettleLeftFiles,
           .minutes_now = DosMinutesNow,
           .critical_error_answer = kCriticalErrorFails,
-          .kept_copy = DosKeptCopyCalls()};
+          .rename_to_free_name = RenameToFreeName,
+          .presence_of = DosPresenceOf,
+          .remove_entry_first = RemoveOwnFile,
+          .wait_tick = WaitATick,
+          .enter_replace = EnterReplace,
+          .leave_replace = LeaveReplace,
+          .each_file_like = EachFileLike,
+          .remove_left = RemoveLeftFile,
+          .temporary_draw = TemporaryDraw,
+          .canonical_name = CanonicalName,
+          .drive_is_remote = DriveIsRemote,
+          .dos_sector_way = DosSectorWay,
+          .next_bios_partition = NextBiosPartition,
+          .drive_clusters = DriveClustersOf,
+          .transfer_sector = TransferSector,
+          .hold_other_tasks = HoldOtherTasks};
 }
 
 }  // namespace host

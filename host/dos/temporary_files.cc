@@ -3,8 +3,7 @@
 #include <cstring>
 
 #include "host/dos/dos_call.h"
-#include "host/dos/name_calls.h"
-#include "host/temporary_name.h"
+#include "host/dos/names.h"
 
 namespace host {
 namespace {
@@ -71,10 +70,9 @@ void RemoveTemporaryFile() {
   DosDelete(nullptr, temporary_name);
 }
 
-bool TemporaryName(const char* target, int attempt, char* name, size_t size) {
+uint32_t TemporaryDraw(int attempt) {
   static const uint32_t seed = Seed();
-  uint32_t draw = Mixed(seed + static_cast<uint32_t>(attempt) * 0x9E3779B1u);
-  return FormatShortTemporaryName(target, "\\/:", draw, name, size);
+  return Mixed(seed + static_cast<uint32_t>(attempt) * 0x9E3779B1u);
 }
 
 }  // namespace host

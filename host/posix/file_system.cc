@@ -10,15 +10,15 @@
 #include "host/error_numbers.h"
 #include "host/host_calls.h"
 #include "host/posix/calls.h"
-#include "host/posix/fat_replace.h"
+#include "host/posix/names.h"
 #include "host/posix/temporary_files.h"
-#include "host/temporary_name.h"
 
 namespace host {
 
 // The folder that holds `file`: everything before its last slash.
 bool FolderOf(const char* file, char* folder, size_t size) {
-  size_t length = FolderLength(file, "/");
+  const char* slash = strrchr(file, '/');
+  size_t length = slash == nullptr ? 0 : static_cast<size_t>(slash - file) + 1;
   if (length > 1) --length;  // the slash, but for the root's
   if (length == 0) return snprintf(folder, size, ".") < static_cast<int>(size);
   if (length >= size) return false;
@@ -173,14 +173,7 @@ int FlushFolderOf(const char* file) {
   return result == 0 || error == EINVAL ? 0 : MapError(error, Side::kWriting);
 }
 
-// Linux's FAT and exFAT write a moved file's directory entry only with the file itself, and
-// free the clusters of the file it replaced before that: a rename over the old list can
-// leave its entry naming free clusters, and lose both lists.
 int RenameOverFile(const char* from, const char* to) {
-  bool fat;
-  int error = Calls().on_fat(to, &fat);
-  if (error != 0) return error;
-  if (fat) return ReplaceOnFat(from, to);
   if (KVZ_FAULT("rename", EACCES)) return MapError(errno, Side::kWriting);
   return rename(from, to) == 0 ? 0 : MapError(errno, Side::kWriting);
 }
@@ -201,9 +194,17 @@ HostCalls PlatformCalls() {
           .flush_folder = FlushFolderOf,
           .rename_over = RenameOverFile,
           .remove_file = RemoveByName,
-          .settle_left_files = SettleLeftFilesOnPosix,
           .on_fat = OnFat,
-          .kept_copy = FatKeptCopyCalls()};
+          .rename_to_free_name = RenameToFreeName,
+          .put_on_disk = PutOnDisk,
+          .presence_of = PresenceOf,
+          .remove_entry_first = RemoveEntryFirst,
+          .wait_tick = WaitATick,
+          .enter_replace = EnterReplace,
+          .leave_replace = LeaveReplace,
+          .each_file_like = EachFileLike,
+          .remove_left = RemoveLeftFile,
+          .process_number = ProcessNumber};
 }
 
 }  // namespace host

@@ -1,11 +1,14 @@
 #pragma once
 
-#include <stddef.h>
-#include <stdint.h>
-
+// The files a stopped run may have left, and the number our temporary names take.
 namespace host {
 
-/// SettleLeftFiles on POSIX hosts: our temporary files an hour old, and on FAT a kept copy.
-int SettleLeftFilesOnPosix(const char* target, uint8_t* scratch, size_t size);
+/// Calls `visit` with each regular file in the folder of `pattern`, and its age in minutes.
+void EachFileLike(const char* pattern, void* context,
+                  void (*visit)(void* context, const char* name, long minutes_old));
+/// Deletes a file a stopped run left.
+int RemoveLeftFile(const char* name);
+/// This process's number.
+unsigned long ProcessNumber();
 
 }  // namespace host

@@ -156,7 +156,9 @@ HostCalls PlatformCalls() {
           .flush_file = FlushFileBuffersOf,
           .rename_over = MoveOver,
           .remove_file = RemoveByName,
-          .settle_left_files = SettleTemporaryFiles};
+          .each_file_like = EachFileLike,
+          .remove_left = RemoveLeftFile,
+          .process_number = ProcessNumber};
 }
 
 }  // namespace host

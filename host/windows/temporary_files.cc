@@ -6,15 +6,12 @@
 #include <cstring>
 
 #include "host/file_system.h"
-#include "host/temporary_name.h"
 #include "host/windows/calls.h"
 
 // The list's temporary file: the one registered for the console handler to delete, the
 // names it takes, and the ones a stopped run left.
 namespace host {
 namespace {
-
-constexpr char kSeparators[] = "\\/:";
 
 char temporary_name[kMaxTemporaryName];
 volatile LONG temporary_registered = 0;
@@ -33,13 +30,9 @@ void RemoveTemporaryFile() {
   if (InterlockedExchange(&temporary_registered, 0) != 0) DeleteFileA(temporary_name);
 }
 
-namespace {
-
-void RemoveLeftTemporaryFiles(const char* target) {
-  char pattern[kMaxTemporaryName];
-  if (snprintf(pattern, sizeof pattern, "%s.*-*.tmp", target) >= static_cast<int>(sizeof pattern))
-    return;
-  const char* base = target + FolderLength(target, kSeparators);
+// The files that `pattern` finds, with their ages.
+void EachFileLike(const char* pattern, void* context,
+                  void (*visit)(void* context, const char* name, long minutes_old)) {
   WIN32_FIND_DATAA found;
   HANDLE search = Fault("find-left", ERROR_ACCESS_DENIED) ? INVALID_HANDLE_VALUE
                                                           : FindFirstFileA(pattern, &found);
@@ -47,33 +40,23 @@ void RemoveLeftTemporaryFiles(const char* target) {
   FILETIME now_time;
   GetSystemTimeAsFileTime(&now_time);
   auto ticks = [](const FILETIME& t) {
-    return static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime;
+    return static_cast<LONGLONG>(static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime);
   };
-  const ULONGLONG kTicksPerMinute = 600000000ULL;  // of 100 ns
+  const LONGLONG kTicksPerMinute = 600000000LL;  // of 100 ns
   do {
-    char name[kMaxTemporaryName];
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        !IsLongTemporaryNameOf(found.cFileName, base) ||
-        ticks(now_time) < ticks(found.ftLastWriteTime) + kLeftTemporaryMinutes * kTicksPerMinute ||
-        !NameInFolderOf(target, kSeparators, found.cFileName, name, sizeof name)) {
-      continue;
-    }
-    if (!Fault("delete-left", ERROR_ACCESS_DENIED)) DeleteFileA(name);
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    visit(context, found.cFileName,
+          static_cast<long>((ticks(now_time) - ticks(found.ftLastWriteTime)) / kTicksPerMinute));
   } while (FindNextFileA(search, &found));
   FindClose(search);
 }
 
-}  // namespace
-
-// Windows replaces the list in one step and keeps no copy: only temporary files are left.
-int SettleTemporaryFiles(const char* target, uint8_t*, size_t) {
-  RemoveLeftTemporaryFiles(target);
+int RemoveLeftFile(const char* name) {
+  if (Fault("delete-left", ERROR_ACCESS_DENIED) || !DeleteFileA(name))
+    return MapError(GetLastError(), Side::kWriting);
   return 0;
 }
 
-bool TemporaryName(const char* target, int attempt, char* name, size_t size) {
-  return FormatLongTemporaryName(target, static_cast<unsigned long>(GetCurrentProcessId()), attempt,
-                                 name, size);
-}
+unsigned long ProcessNumber() { return static_cast<unsigned long>(GetCurrentProcessId()); }
 
 }  // namespace host

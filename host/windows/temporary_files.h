@@ -1,11 +1,14 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
+// The files a stopped run may have left, and the number our temporary names take.
 namespace host {
 
-/// SettleLeftFiles on Windows: our temporary files an hour old.
-int SettleTemporaryFiles(const char* target, uint8_t* scratch, size_t size);
+/// Calls `visit` with each file that `pattern` finds, and its age in minutes.
+void EachFileLike(const char* pattern, void* context,
+                  void (*visit)(void* context, const char* name, long minutes_old));
+/// Deletes a file a stopped run left.
+int RemoveLeftFile(const char* name);
+/// This process's number.
+unsigned long ProcessNumber();
 
 }  // namespace host

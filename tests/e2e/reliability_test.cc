@@ -420,7 +420,7 @@ TEST(Nodes, AWriterOutsideTheLockNeverCostsTheList) {
   const std::string expected = board.List();
   const std::string list = board.Path("xfers.pcb"), kept = board.Path("xfers.old");
   std::atomic<bool> running{true};
-  std::atomic<int> gaps{0}, replaces{0};
+  std::atomic<int> gaps{0}, replaces{0}, vanished{0};
   std::thread other([&] {
     const std::string temporary = board.Path("other.tmp");
     while (running) {
@@ -430,7 +430,8 @@ TEST(Nodes, AWriterOutsideTheLockNeverCostsTheList) {
       } else {
         if (!RenameToFreeName(temporary, list)) std::remove(temporary.c_str());
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        std::remove(kept.c_str());
+        // Within the wait its kept copy is its own: no run of ours may take it meanwhile.
+        if (std::remove(kept.c_str()) != 0) ++vanished;
         ++replaces;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -452,6 +453,7 @@ TEST(Nodes, AWriterOutsideTheLockNeverCostsTheList) {
   other.join();
   reader.join();
   EXPECT_EQ(gaps, 0);
+  EXPECT_EQ(vanished, 0);
   EXPECT_GT(replaces, 20);
   EXPECT_EQ(board.List(), expected);
   EXPECT_TRUE(board.OnlyFiles(kBoardFiles)) << testing::PrintToString(ListFolder(board.dir()));

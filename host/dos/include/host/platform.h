@@ -17,6 +17,10 @@ constexpr size_t kWriteBlockSize = 4 * 1024;
 constexpr size_t kBlockAlignment = 16;
 /// The drive letters are DOS's own drives.
 constexpr bool kDrivesNamedByEnvironment = false;
+/// The temporary names are 8.3 names drawn at random: DOS cannot tell processes apart.
+constexpr bool kShortTemporaryNames = true;
+/// What may end a folder in a name.
+constexpr char kNameSeparators[] = "\\/:";
 /// DOS has no change notice; the watcher does not run there.
 constexpr bool kNoticesCanMissChanges = false;
 

@@ -8,6 +8,10 @@ namespace host {
 
 /// A DOS drive letter is a folder that KVZ_DRIVE_X names.
 constexpr bool kDrivesNamedByEnvironment = true;
+/// The temporary names take the process's number.
+constexpr bool kShortTemporaryNames = false;
+/// What may end a folder in a name.
+constexpr char kNameSeparators[] = "/";
 /// inotify reports every change to a local folder.
 constexpr bool kNoticesCanMissChanges = false;
 

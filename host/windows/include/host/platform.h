@@ -8,6 +8,10 @@ namespace host {
 
 /// The drive letters are the host's own drives.
 constexpr bool kDrivesNamedByEnvironment = false;
+/// The temporary names take the process's number.
+constexpr bool kShortTemporaryNames = false;
+/// What may end a folder in a name.
+constexpr char kNameSeparators[] = "\\/:";
 /// Change notices are not kept on network shares, and under Wine an append went unreported
 /// now and then: the watcher also compares the files' sizes and times from time to time.
 constexpr bool kNoticesCanMissChanges = true;

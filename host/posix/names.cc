@@ -1,4 +1,4 @@
-#include "host/posix/fat_replace.h"
+#include "host/posix/names.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,14 +12,9 @@
 #endif
 
 #include "host/error_numbers.h"
-#include "host/host_calls.h"
 #include "host/posix/calls.h"
 
 namespace host {
-namespace {
-
-// As long as a DOS node waits before a kept copy counts as left by a stopped run.
-constexpr int kTicksBeforeStale = 20;
 
 // A failed look is neither answer: the kept-copy steps take it as one where that is safe.
 Presence PresenceOf(const char* name) {
@@ -60,7 +55,7 @@ int RemoveEntryFirst(const char* kept) {
 
 // Never over a file that is there, where the kernel can refuse that. Each step is "rename"
 // for the fault hook, as the one-step rename is.
-int RenameToFreeName(const char* from, const char* to) {
+int RenameToFreeName(const char* from, const char* to, RenameStep) {
   if (KVZ_FAULT("rename", EACCES)) return MapError(errno, Side::kWriting);
 #ifdef RENAME_NOREPLACE
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
@@ -77,31 +72,31 @@ void WaitATick() {
   }
 }
 
-// Holds off every signal while the list is between its two names, and orders our own runs
-// on one folder; a lock that cannot be had only loses that order.
-class ReplaceGuard {
- public:
-  explicit ReplaceGuard(const char* file) {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &signals_);
-    char folder[kMaxHostName];
-    folder_ = FolderOf(file, folder, sizeof folder)
-                  ? open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                  : -1;
-    if (folder_ >= 0 && !KVZ_FAULT("lock", ENOLCK)) flock(folder_, LOCK_EX);
-  }
-  ~ReplaceGuard() {
-    if (folder_ >= 0) close(folder_);
-    sigprocmask(SIG_SETMASK, &signals_, nullptr);
-  }
+namespace {
 
- private:
-  sigset_t signals_;
-  int folder_;
-};
+// What the guard holds while the list is between its two names.
+sigset_t signals_before;
+int locked_folder = -1;
 
 }  // namespace
+
+// Holds off every signal while the list is between its two names, and orders our own runs
+// on one folder; a lock that cannot be had only loses that order.
+void EnterReplace(const char* file) {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &signals_before);
+  char folder[kMaxHostName];
+  locked_folder =
+      FolderOf(file, folder, sizeof folder) ? open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+  if (locked_folder >= 0 && !KVZ_FAULT("lock", ENOLCK)) flock(locked_folder, LOCK_EX);
+}
+
+void LeaveReplace() {
+  if (locked_folder >= 0) close(locked_folder);
+  locked_folder = -1;
+  sigprocmask(SIG_SETMASK, &signals_before, nullptr);
+}
 
 int OnFat(const char* file, bool* fat) {
   *fat = false;
@@ -119,24 +114,6 @@ int OnFat(const char* file, bool* fat) {
   (void)file;
 #endif
   return 0;
-}
-
-KeptCopyCalls FatKeptCopyCalls() {
-  // Linux's own FAT driver frees a left file's clusters: the order of the steps alone keeps
-  // the FAT whole, so a left file goes as any other.
-  return {RenameToFreeName, PutOnDisk,        FlushFolder, PresenceOf,       RemoveEntryFirst,
-          WaitATick,        RemoveEntryFirst, HoldsAList,  kTicksBeforeStale};
-}
-
-int ReplaceOnFat(const char* from, const char* to) {
-  ReplaceGuard guard(to);
-  return ReplaceKeepingOld(Calls().kept_copy, from, to);
-}
-
-int SettleKeptCopy(const char* target) {
-  ReplaceGuard guard(target);
-  bool found = false;
-  return SettleKept(Calls().kept_copy, target, &found);
 }
 
 }  // namespace host

@@ -1,4 +1,4 @@
-#include "host/kept_copy.h"
+#include "replace/kept_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,14 @@
 
 #include "host/error_numbers.h"
 
-namespace host {
+namespace replace {
 namespace {
+
+using host::kAccessDenied;
+using host::kDiskWriteError;
+using host::kFileNotFound;
+using host::kLeftFileUntrusted;
+using host::Presence;
 
 // A folder in memory, and the faults a case plants in it.
 struct FakeFolder {
@@ -23,7 +29,7 @@ struct FakeFolder {
   std::vector<std::string> steps = {};  // "rename", "on-disk", "flush" and "remove", in order
 } folder;
 
-int Rename(const char* from, const char* to) {
+int Rename(const char* from, const char* to, host::RenameStep) {
   folder.steps.push_back("rename");
   if (folder.failing_rename_to == to) {
     folder.failing_rename_to.clear();
@@ -56,17 +62,29 @@ int Remove(const char* name) {
   return folder.files.erase(name) ? 0 : kFileNotFound;
 }
 void Tick() { ++folder.ticks; }
-int RemoveLeft(const char* name) { return folder.lookable ? Remove(name) : kLeftFileUntrusted; }
+int RemoveLeft(DriveLook*, const char* name) {
+  return folder.lookable ? Remove(name) : kLeftFileUntrusted;
+}
 bool HoldsList(const char* name) {
   const std::string& data = folder.files[name];
   return !data.empty() && data.find('\0') == std::string::npos;
 }
 
-const KeptCopyCalls kCalls = {Rename, PutOnDisk,  Flush,     PresenceOf, Remove,
-                              Tick,   RemoveLeft, HoldsList, 3};
+const KeptCopyCalls kCalls = {.rename = Rename,
+                              .put_on_disk = PutOnDisk,
+                              .flush_folder = Flush,
+                              .presence_of = PresenceOf,
+                              .remove = Remove,
+                              .wait_tick = Tick,
+                              .remove_left = RemoveLeft,
+                              .holds_a_list = HoldsList,
+                              .ticks_before_stale = 3};
 // A host whose renames reach the disk only with the flush before a delete (DOS).
-const KeptCopyCalls kCallsFlushingOnlyBeforeADelete = {
-    Rename, nullptr, Flush, PresenceOf, Remove, Tick, RemoveLeft, HoldsList, 3};
+const KeptCopyCalls kCallsFlushingOnlyBeforeADelete = [] {
+  KeptCopyCalls calls = kCalls;
+  calls.put_on_disk = nullptr;
+  return calls;
+}();
 
 // True when each delete comes after a flush that came after every rename before it.
 bool RenamesOnDiskBeforeEachDelete(const std::vector<std::string>& steps) {
@@ -183,10 +201,10 @@ TEST(KeptCopy, ALeftCopyIsSettledOnlyWhereTheLooksAreSure) {
   for (const Case& c : cases) {
     folder = {c.before, c.unreadable, "", "", c.lookable};
     bool found = false;
-    EXPECT_EQ(SettleKept(kCalls, "XFERS.PCB", &found), c.error) << c.what;
+    EXPECT_EQ(SettleKept(kCalls, "XFERS.PCB", nullptr, &found), c.error) << c.what;
     EXPECT_EQ(folder.files, c.after) << c.what;
   }
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace replace

@@ -1,10 +1,10 @@
-#include "host/temporary_name.h"
+#include "replace/temporary_name.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace host {
+namespace replace {
 namespace {
 
 TEST(TemporaryName, EachFormatMatchesOnlyItsOwnNames) {
@@ -43,4 +43,4 @@ TEST(TemporaryName, TheFolderEndsAtTheLastSeparatorOfTheHost) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace replace

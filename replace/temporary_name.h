@@ -7,7 +7,20 @@
 // clears when a stopped run left one: on DOS an 8.3 name, "KVZ" and five hex digits of a
 // draw with ".TMP"; elsewhere the list's own name with the process and the attempt,
 // "xfers.pcb.4242-0.tmp", so that two nodes never draw the same one.
-namespace host {
+namespace replace {
+
+/// How old a temporary file of ours must be, by its time stamp, before a run deletes it as
+/// left over: a run takes well under a second, so no live run's file is ever that old.
+constexpr long kLeftTemporaryMinutes = 60;
+
+/// Writes the name of the `attempt`th try at a temporary file beside `target`, unique to
+/// this process where the host can tell processes apart; false when it does not fit.
+bool TemporaryName(const char* target, int attempt, char* name, size_t size);
+/// Writes the pattern that finds our temporary files beside `target`; false when it does
+/// not fit.
+bool TemporaryPattern(const char* target, char* pattern, size_t size);
+/// True for a file name (without its folder) that TemporaryName gives beside `target`.
+bool IsTemporaryNameOf(const char* file_name, const char* target);
 
 /// The length of the folder part of `name`: everything up to its last separator, which is
 /// one of `separators`.
@@ -32,4 +45,4 @@ extern const char kShortTemporaryPattern[];
 /// True for a file name (without its folder) that FormatShortTemporaryName gives.
 bool IsShortTemporaryName(const char* file_name);
 
-}  // namespace host
+}  // namespace replace

@@ -1,8 +1,12 @@
-#include "host/temporary_name.h"
+#include "replace/temporary_name.h"
 
 #include <cstring>
 
-namespace host {
+#include "host/host_calls.h"
+#include "host/platform.h"
+#include "replace/name_text.h"
+
+namespace replace {
 namespace {
 
 const char kDigits[] = "0123456789ABCDEF";
@@ -10,14 +14,6 @@ const char kDigits[] = "0123456789ABCDEF";
 bool IsOneOf(char c, const char* set) {
   while (*set != '\0' && *set != c) ++set;
   return *set != '\0';
-}
-
-// Copies `text` to `*at`, if it fits before `end`.
-bool Append(char** at, const char* end, const char* text, size_t length) {
-  if (static_cast<size_t>(end - *at) < length) return false;
-  std::memcpy(*at, text, length);
-  *at += length;
-  return true;
 }
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
@@ -57,4 +53,32 @@ bool IsShortTemporaryName(const char* file_name) {
   return true;
 }
 
-}  // namespace host
+// The DOS build names its files KVZnnnnn.TMP and links nothing of the long names.
+bool TemporaryName(const char* target, int attempt, char* name, size_t size) {
+  if constexpr (host::kShortTemporaryNames) {
+    return FormatShortTemporaryName(target, host::kNameSeparators,
+                                    host::Calls().temporary_draw(attempt), name, size);
+  } else {
+    return FormatLongTemporaryName(target, host::Calls().process_number(), attempt, name, size);
+  }
+}
+
+bool TemporaryPattern(const char* target, char* pattern, size_t size) {
+  if constexpr (host::kShortTemporaryNames) {
+    return NameInFolderOf(target, host::kNameSeparators, kShortTemporaryPattern, pattern, size);
+  } else {
+    char* at = pattern;
+    return Append(&at, pattern + size, target, std::strlen(target)) &&
+           Append(&at, pattern + size, ".*-*.tmp", 9);
+  }
+}
+
+bool IsTemporaryNameOf(const char* file_name, const char* target) {
+  if constexpr (host::kShortTemporaryNames) {
+    return IsShortTemporaryName(file_name);
+  } else {
+    return IsLongTemporaryNameOf(file_name, target + FolderLength(target, host::kNameSeparators));
+  }
+}
+
+}  // namespace replace

@@ -1,19 +1,12 @@
 #include <cstring>
 
-#include "host/temporary_name.h"
+#include "replace/name_text.h"
+#include "replace/temporary_name.h"
 
 // The long temporary names, apart from the short ones so that the DOS build, which uses only
 // those, links none of this.
-namespace host {
+namespace replace {
 namespace {
-
-// Copies `text` to `*at`, if it fits before `end`.
-bool Append(char** at, const char* end, const char* text, size_t length) {
-  if (static_cast<size_t>(end - *at) < length) return false;
-  std::memcpy(*at, text, length);
-  *at += length;
-  return true;
-}
 
 bool AppendDecimal(char** at, const char* end, unsigned long value) {
   char digits[24];
@@ -54,4 +47,4 @@ bool IsLongTemporaryNameOf(const char* file_name, const char* target_file) {
   return at != nullptr && std::strcmp(at, ".tmp") == 0;
 }
 
-}  // namespace host
+}  // namespace replace

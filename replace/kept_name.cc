@@ -1,8 +1,8 @@
+#include "replace/kept_name.h"
+
 #include <cstring>
 
-#include "host/file_system.h"
-
-namespace host {
+namespace replace {
 
 bool KeptName(const char* target, char* kept, size_t size) {
   size_t length = std::strlen(target);
@@ -24,4 +24,4 @@ bool KeptName(const char* target, char* kept, size_t size) {
   return true;
 }
 
-}  // namespace host
+}  // namespace replace

@@ -1,0 +1,10 @@
+#include "replace/steps.h"
+
+namespace replace {
+
+const ReplaceSteps& Steps() {
+  static const ReplaceSteps steps = OwnSteps();
+  return steps;
+}
+
+}  // namespace replace
