@@ -1,28 +1,29 @@
 #include "app/banner.h"
 
-#include "settings/settings.h"
 #include "text/console.h"
-#include "text/end_program.h"
 #include "text/exit_status.h"
-
-String255 Version;
 
 namespace {
 
 const char kRule[] = "--------------------------------------------------";
+// The program's version as its title shows it: two, a full stop and two letters O.
+const char kTitleVersion[] = "2.OO";
 
 }  // namespace
 
-void ShowBanner(int argument_count, const char* const* arguments) {
+bool ShowBanner(int argument_count, const char* const* arguments, Settings& settings,
+                int* exit_code) {
   SetForeground(kColourNormal);
   WriteLineEnd();
   WriteLine(kRule);
-  WriteLine(String255(" quorvil vemtrak v") + Version + ", external list compiler");
+  WriteLine(String255(" quorvil vemtrak v") + kTitleVersion + ", external list compiler");
   WriteLine(" written for sysops of PCBoard systems; free to use");
   WriteLine(kRule);
   if (argument_count != 1) {
     WriteLine("This one is for use with the KVZ VEMTRAK PPE only!");
-    EndProgram(kExitSuccess);
+    *exit_code = kExitSuccess;
+    return false;
   }
-  run_settings.BaseDir = String255(arguments[0]);
+  settings.BaseDir = String255(arguments[0]);
+  return true;
 }

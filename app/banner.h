@@ -1,10 +1,8 @@
 #pragma once
 
-#include "text/bounded_string.h"
+#include "settings/settings.h"
 
-/// The program's version as its title shows it: two, a full stop and two letters O.
-extern String255 Version;
-
-/// Shows the banner; ends the run with the usage line unless exactly one argument was
-/// given, and keeps that argument as BaseDir.
-void ShowBanner(int argument_count, const char* const* arguments);
+/// Shows the banner; unless exactly one argument was given, shows the usage line and gives
+/// false with `*exit_code` 0, else keeps that argument as the settings' BaseDir.
+bool ShowBanner(int argument_count, const char* const* arguments, Settings& settings,
+                int* exit_code);

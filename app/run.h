@@ -1,5 +1,4 @@
 #pragma once
 
-/// Runs the whole program on the arguments after the program name; returns only through
-/// the exit routine.
-[[noreturn]] void RunProgram(int argument_count, const char* const* arguments);
+/// Runs the whole program on the arguments after the program name; gives the exit code.
+int RunProgram(int argument_count, const char* const* arguments);

@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "host/screen.h"
-#include "text/end_program.h"
-#include "text/exit_status.h"
 
 namespace {
 
@@ -27,15 +25,16 @@ const char kHelp[] =
 
 const char kVersion[] = "kvz-xfer 2.0\n";
 
-[[noreturn]] void Answer(const char* text) {
+bool Answer(const char* text) {
   host::StandardOutputWrite(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
-  EndProgram(kExitSuccess);
+  return false;
 }
 
 }  // namespace
 
-void AnswerUsualOptions(int argument_count, const char* const* arguments) {
-  if (argument_count != 1) return;
-  if (std::strcmp(arguments[0], "--help") == 0) Answer(kHelp);
-  if (std::strcmp(arguments[0], "--version") == 0) Answer(kVersion);
+bool AnswerUsualOptions(int argument_count, const char* const* arguments) {
+  if (argument_count != 1) return true;
+  if (std::strcmp(arguments[0], "--help") == 0) return Answer(kHelp);
+  if (std::strcmp(arguments[0], "--version") == 0) return Answer(kVersion);
+  return true;
 }

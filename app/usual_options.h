@@ -1,5 +1,5 @@
 #pragma once
 
-/// Answers "--help" or "--version", the one argument no BaseDir can be, on standard output
-/// and ends the run with exit code 0; returns for every other argument list.
-void AnswerUsualOptions(int argument_count, const char* const* arguments);
+/// Answers "--help" or "--version", the one argument no BaseDir can be, on standard output:
+/// then false, and the run ends with exit code 0. True for every other argument list.
+bool AnswerUsualOptions(int argument_count, const char* const* arguments);

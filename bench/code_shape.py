@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The shape of the product's code, for a review: the includes inside host/ (files, edges,
-and those that close a loop or point from the shared layer into a host's folder), the
-largest product files and functions, and the size and memory of the DOS build.
+and those that close a loop or point from the shared layer into a host's folder), the lines
+of host/ and of replace/, the largest product files and functions, and the size and memory
+of the DOS build.
 
 Usage: bench/code_shape.py [DOS_BUILD_DIR]
 """
@@ -11,7 +12,7 @@ import struct
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-PRODUCT = ["host", "text", "settings", "compiler", "app", "display", "watch", "view"]
+PRODUCT = ["host", "replace", "text", "settings", "compiler", "app", "display", "watch", "view"]
 INCLUDE = re.compile(r'^#include "([^"]+)"', re.M)
 
 
@@ -101,7 +102,9 @@ def main():
     sizes = sorted(((read(f).count("\n"), f) for f in product_files()), reverse=True)
     total = sum(n for n, _ in sizes)
     host = sum(n for n, f in sizes if f.startswith("host/"))
-    print("product: %d lines, host/ %d (%d%%)" % (total, host, 100 * host // total))
+    replace = sum(n for n, f in sizes if f.startswith("replace/"))
+    print("product: %d lines, host/ %d (%d%%), replace/ %d (%d%%)" % (
+        total, host, 100 * host // total, replace, 100 * replace // total))
     print("largest files: " + ", ".join("%s %d" % (f, n) for n, f in sizes[:6]))
     bodies = sorted((b for f in product_files() if f.endswith(".cc") for b in functions(f)),
                     reverse=True)

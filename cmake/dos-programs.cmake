@@ -12,7 +12,7 @@ kvz_dos_program(KVZ-XFER app/main.cc)
 target_link_libraries(KVZ-XFER PRIVATE kvz_core)
 
 # The same program with the fault hook in every DOS file call, for the tests.
-add_library(kvz_core_faulty STATIC ${KVZ_CORE_SOURCES} replace/planted_faults.cc)
+add_library(kvz_core_faulty STATIC ${KVZ_CORE_SOURCES} ${KVZ_FAULT_HOOK_SOURCES})
 target_include_directories(kvz_core_faulty PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${KVZ_PLATFORM_INCLUDE})
 target_compile_definitions(kvz_core_faulty PUBLIC KVZ_FAULT_INJECTION)
 kvz_dos_program(KVZFAULT app/main.cc)

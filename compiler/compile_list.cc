@@ -16,23 +16,30 @@ constexpr IoSite kWriteList = {0x0004, 0x0028, nullptr};
 constexpr IoSite kCloseTemplate = {0x0004, 0x0030, nullptr};
 constexpr IoSite kCloseList = {0x0004, 0x0038, nullptr};
 
-}  // namespace
-
-void CompileList(TextReader& input, ReplacedFile& list) {
-  static EntryTable table;
-  LoadEntryTable(table, input);
-  const DirectionLabels labels = {run_settings.DownloadLabel, run_settings.UploadLabel};
-  CheckIo(input.OpenRead(run_settings.BaseDir + run_inputs::kTemplateName), input, kOpenTemplate);
-  CheckIo(list.OpenWrite(run_settings.BaseDir + kListName), list, kOpenList);
+// Fills the template's lines in, one at a time, into the list.
+bool ExpandTemplate(TextReader& input, ReplacedFile& list, const EntryTable& table,
+                    const DirectionLabels& labels, int* exit_code) {
   MacroCounters counters;
   String255 line;
   for (bool at_end = false;;) {
-    CheckIo(input.AtEnd(&at_end), input, kReadTemplate);
-    if (at_end) break;
-    CheckIo(input.ReadLineInto(line), input, kReadTemplate);
+    if (!CheckIo(input.AtEnd(&at_end), input, kReadTemplate, exit_code)) return false;
+    if (at_end) return true;
+    if (!CheckIo(input.ReadLineInto(line), input, kReadTemplate, exit_code)) return false;
     ExpandLine(line, table, labels, counters);
-    CheckIo(list.WriteLine(line), list, kWriteList);
+    if (!CheckIo(list.WriteLine(line), list, kWriteList, exit_code)) return false;
   }
-  CheckIo(input.Close(), input, kCloseTemplate);
-  CheckIo(list.Close(), list, kCloseList);
+}
+
+}  // namespace
+
+bool CompileList(TextReader& input, ReplacedFile& list, const Settings& settings, int* exit_code) {
+  static EntryTable table;
+  if (!LoadEntryTable(table, input, settings, exit_code)) return false;
+  const DirectionLabels labels = {settings.DownloadLabel, settings.UploadLabel};
+  return CheckIo(input.OpenRead(settings.BaseDir + run_inputs::kTemplateName), input, kOpenTemplate,
+                 exit_code) &&
+         CheckIo(list.OpenWrite(settings.BaseDir + kListName), list, kOpenList, exit_code) &&
+         ExpandTemplate(input, list, table, labels, exit_code) &&
+         CheckIo(input.Close(), input, kCloseTemplate, exit_code) &&
+         CheckIo(list.Close(), list, kCloseList, exit_code);
 }

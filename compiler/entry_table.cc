@@ -16,25 +16,28 @@ const String255 kComma = ",";
 
 // A log that can only be read once (a pipe): keep the newest lines in a ring, then turn it
 // so that the oldest comes first.
-void LoadFromStream(TextReader& log, EntryTable& table) {
+bool LoadFromStream(TextReader& log, EntryTable& table, int* exit_code) {
   long lines = 0;
   for (bool at_end = false;;) {
-    CheckIo(log.AtEnd(&at_end), log, kReadLogLine);
+    if (!CheckIo(log.AtEnd(&at_end), log, kReadLogLine, exit_code)) return false;
     if (at_end) break;
-    CheckIo(log.ReadLineInto(table.slots[lines % table.loaded]), log, kReadLogLine);
+    Entry& slot = table.slots[lines % table.loaded];
+    if (!CheckIo(log.ReadLineInto(slot), log, kReadLogLine, exit_code)) return false;
     ++lines;
   }
   if (lines > table.loaded) {
     std::rotate(table.slots, table.slots + lines % table.loaded, table.slots + table.loaded);
   }
+  return true;
 }
 
 // A file: find the start of its last lines from the end, then read only those.
-void LoadFromFile(TextReader& log, EntryTable& table) {
-  CheckIo(log.SeekToLastLines(table.loaded), log, kFindLastLines);
+bool LoadFromFile(TextReader& log, EntryTable& table, int* exit_code) {
+  if (!CheckIo(log.SeekToLastLines(table.loaded), log, kFindLastLines, exit_code)) return false;
   for (int slot = 0; slot < table.loaded; ++slot) {
-    CheckIo(log.ReadLineInto(table.slots[slot]), log, kReadLogLine);
+    if (!CheckIo(log.ReadLineInto(table.slots[slot]), log, kReadLogLine, exit_code)) return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -46,15 +49,17 @@ const Entry& EntryAt(const EntryTable& table, long slot) {
 
 int SlotsFor(int entry_count) { return std::clamp(entry_count, 0, EntryTable::kSlots); }
 
-void LoadEntryTable(EntryTable& table, TextReader& log) {
-  if (log.OpenRead(run_settings.LogPath) != 0) {
-    ErrorAbort(String255("ERROR: \"DOWNLOAD.TXT\" not found (used path/file: ") +
-               run_settings.LogPath + "), aborting ...\r\n");
+bool LoadEntryTable(EntryTable& table, TextReader& log, const Settings& settings, int* exit_code) {
+  if (log.OpenRead(settings.LogPath) != 0) {
+    *exit_code = ErrorAbort(String255("ERROR: \"DOWNLOAD.TXT\" not found (used path/file: ") +
+                            settings.LogPath + "), aborting ...\r\n");
+    return false;
   }
-  table.loaded = SlotsFor(run_settings.EntryCount);
-  if (table.loaded > 0 && log.Seekable()) LoadFromFile(log, table);
-  if (table.loaded > 0 && !log.Seekable()) LoadFromStream(log, table);
-  CheckIo(log.Close(), log, kCloseLog);
+  table.loaded = SlotsFor(settings.EntryCount);
+  bool loaded = table.loaded == 0 ? true
+                : log.Seekable()  ? LoadFromFile(log, table, exit_code)
+                                  : LoadFromStream(log, table, exit_code);
+  return loaded && CheckIo(log.Close(), log, kCloseLog, exit_code);
 }
 
 String255 ExtractField(const String255& entry, int n) {

@@ -19,10 +19,11 @@ const Entry& EntryAt(const EntryTable& table, long slot);
 int SlotsFor(int entry_count);
 
 class TextReader;
+struct Settings;
 
-/// Loads the newest EntryCount lines of the transfer log, read with `log`, or ends the run
-/// with a message.
-void LoadEntryTable(EntryTable& table, TextReader& log);
+/// Loads the newest EntryCount lines of the transfer log at LogPath, read with `log`: false,
+/// with the message shown and `*exit_code` set, when the run ends here.
+bool LoadEntryTable(EntryTable& table, TextReader& log, const Settings& settings, int* exit_code);
 
 /// Field `n` of a comma-separated entry, counting from 1; the last field when there are
 /// fewer, field 1 for `n` of 1 or less. No trimming, no quoting.

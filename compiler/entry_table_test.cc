@@ -72,12 +72,13 @@ class EntryTableTest : public testing::Test {
  protected:
   void Compare(const std::string& log, int entry_count) {
     std::ofstream(path_, std::ios::binary | std::ios::trunc) << log;
-    run_settings.LogPath = String255(path_.c_str());
-    run_settings.EntryCount = static_cast<int16_t>(entry_count);
+    settings_.LogPath = String255(path_.c_str());
+    settings_.EntryCount = static_cast<int16_t>(entry_count);
     auto fast = std::make_unique<EntryTable>();
     auto reference = std::make_unique<EntryTable>();
-    LoadEntryTable(*fast, *log_);
-    ReferenceLoad(run_settings.LogPath, entry_count, *reference);
+    int exit_code = 0;
+    ASSERT_TRUE(LoadEntryTable(*fast, *log_, settings_, &exit_code));
+    ReferenceLoad(settings_.LogPath, entry_count, *reference);
     ASSERT_EQ(fast->loaded, reference->loaded);
     for (int slot = 0; slot < EntryTable::kSlots; ++slot) {
       ASSERT_EQ(Text(fast->slots[slot]), Text(reference->slots[slot]))
@@ -87,6 +88,7 @@ class EntryTableTest : public testing::Test {
 
   TempFolder folder_;
   const std::string path_ = folder_.path() + "DOWNLOAD.TXT";
+  Settings settings_;
   std::unique_ptr<InputTextFile> host_log_ = std::make_unique<InputTextFile>();
   // The block DOS reads in, smaller than every host's.
   std::unique_ptr<TextReaderWithBlock<32 * 1024>> dos_log_ =
@@ -97,10 +99,10 @@ class EntryTableTest : public testing::Test {
 TEST_F(EntryTableTest, NewestLinesOldestFirst) {
   std::string log;
   for (int n = 1; n <= 250; ++n) log += "line " + std::to_string(n) + "\r\n";
-  run_settings.LogPath = "";
   Compare(log, 10);
   auto table = std::make_unique<EntryTable>();
-  LoadEntryTable(*table, *log_);
+  int exit_code = 0;
+  ASSERT_TRUE(LoadEntryTable(*table, *log_, settings_, &exit_code));
   EXPECT_EQ(Text(table->slots[0]), "line 241");
   EXPECT_EQ(Text(table->slots[9]), "line 250");
 }

@@ -1,6 +1,9 @@
 #include "host/fault_hook.h"
 
-#ifdef KVZ_FAULT_INJECTION
+// The test builds' own file: the product is built without it, and its calls are compiled out.
+#ifndef KVZ_FAULT_INJECTION
+#error "the fault hook is for the test builds alone"
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -42,5 +45,3 @@ void StopForUnknownPlant(const char* word) {
 }
 
 }  // namespace host
-
-#endif

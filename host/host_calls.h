@@ -41,9 +41,11 @@ struct HostCalls {
   /// Puts a folder's names on the disk (FlushFolder); null where renames are written through.
   int (*flush_folder)(const char* file) = nullptr;
   /// Asks the file system beneath the host to write a file out when it is closed
-  /// (MarkForWriteOut); null where FlushFile puts a file on the disk itself.
+  /// (MarkForWriteOut): on DOS a write of 0 bytes, which an emulator's host folder takes for
+  /// a truncate; null where FlushFile puts a file on the disk itself.
   void (*mark_for_write_out)(FileHandle handle) = nullptr;
-  /// Waits for that write (AwaitWriteOut); null where FlushFile puts a file on the disk.
+  /// Waits for that write (AwaitWriteOut): on DOS the same at the closed file's end; null
+  /// where FlushFile puts a file on the disk.
   void (*await_write_out)(const char* name, uint64_t length) = nullptr;
   /// Moves one file over another in one step (RenameOver); null where the host has no such
   /// rename (DOS).

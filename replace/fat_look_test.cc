@@ -79,8 +79,8 @@ class FatImage {
   }
   /// The entry itself, in the image.
   uint8_t* Entry(const char* name) {
-    auto at = std::search(bytes_.begin() + layout_.root_start * kSector, bytes_.end(), name,
-                          name + 11);
+    auto at =
+        std::search(bytes_.begin() + layout_.root_start * kSector, bytes_.end(), name, name + 11);
     EXPECT_NE(at, bytes_.end()) << name;
     return &*at;
   }

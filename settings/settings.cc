@@ -4,8 +4,6 @@
 #include "text/error_abort.h"
 #include "text/text_reader.h"
 
-Settings run_settings;
-
 namespace {
 
 using run_inputs::kLogPathLine;
@@ -19,34 +17,39 @@ constexpr IoSite kReadUploadLabel = {0x0002, 0x0038, nullptr};
 constexpr IoSite kCloseConfiguration = {0x0002, 0x0040, nullptr};
 
 // Takes the transfer log's path from line 46 of PCBoard's own configuration file.
-void ReadBoardFile(TextReader& file) {
+bool ReadBoardFile(TextReader& file, Settings& settings, int* exit_code) {
   const String255 board_file = run_inputs::BoardFileName();
   if (board_file.Length() == 0) {
-    ErrorAbort("ERROR: Environment variable \"PCBDAT\" not set, aborting ...\r\n");
+    *exit_code = ErrorAbort("ERROR: Environment variable \"PCBDAT\" not set, aborting ...\r\n");
+    return false;
   }
-  if (file.OpenRead(board_file) != 0) ErrorAbort("ERROR: PCBOARD.DAT not found, aborting ...\r\n");
+  if (file.OpenRead(board_file) != 0) {
+    *exit_code = ErrorAbort("ERROR: PCBOARD.DAT not found, aborting ...\r\n");
+    return false;
+  }
   String255 ignored;
-  for (int line = 1; line < kLogPathLine; ++line)
-    CheckIo(file.ReadLineInto(ignored), file, kReadBoardLine);
-  CheckIo(file.ReadLineInto(run_settings.LogPath), file, kReadBoardLine);
-  CheckIo(file.Close(), file, kCloseBoardFile);
+  for (int line = 1; line < kLogPathLine; ++line) {
+    if (!CheckIo(file.ReadLineInto(ignored), file, kReadBoardLine, exit_code)) return false;
+  }
+  return CheckIo(file.ReadLineInto(settings.LogPath), file, kReadBoardLine, exit_code) &&
+         CheckIo(file.Close(), file, kCloseBoardFile, exit_code);
 }
 
 // Reads the count and the two labels from our own configuration file.
-void ReadConfiguration(TextReader& file) {
-  if (file.OpenRead(run_settings.BaseDir + run_inputs::kConfigurationName) != 0) {
-    ErrorAbort("ERROR: KVZ-XFER.CFG not found, aborting ...\r\n");
+bool ReadConfiguration(TextReader& file, Settings& settings, int* exit_code) {
+  if (file.OpenRead(settings.BaseDir + run_inputs::kConfigurationName) != 0) {
+    *exit_code = ErrorAbort("ERROR: KVZ-XFER.CFG not found, aborting ...\r\n");
+    return false;
   }
-  CheckIo(file.ReadInteger(&run_settings.EntryCount), file, kReadEntryCount);
-  CheckIo(file.SkipLine(), file, kSkipCountLine);
-  CheckIo(file.ReadLineInto(run_settings.DownloadLabel), file, kReadDownloadLabel);
-  CheckIo(file.ReadLineInto(run_settings.UploadLabel), file, kReadUploadLabel);
-  CheckIo(file.Close(), file, kCloseConfiguration);
+  return CheckIo(file.ReadInteger(&settings.EntryCount), file, kReadEntryCount, exit_code) &&
+         CheckIo(file.SkipLine(), file, kSkipCountLine, exit_code) &&
+         CheckIo(file.ReadLineInto(settings.DownloadLabel), file, kReadDownloadLabel, exit_code) &&
+         CheckIo(file.ReadLineInto(settings.UploadLabel), file, kReadUploadLabel, exit_code) &&
+         CheckIo(file.Close(), file, kCloseConfiguration, exit_code);
 }
 
 }  // namespace
 
-void LoadSettings(TextReader& input) {
-  ReadBoardFile(input);
-  ReadConfiguration(input);
+bool LoadSettings(TextReader& input, Settings& settings, int* exit_code) {
+  return ReadBoardFile(input, settings, exit_code) && ReadConfiguration(input, settings, exit_code);
 }

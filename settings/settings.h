@@ -13,11 +13,8 @@ struct Settings {
   String255 UploadLabel;    ///< what "%DIR%" shows for an upload
 };
 
-/// The run's one settings record, filled by the banner step and `LoadSettings`.
-extern Settings run_settings;
-
 class TextReader;
 
-/// Fills LogPath, EntryCount and both labels, reading with `input`, or ends the run with a
-/// message.
-void LoadSettings(TextReader& input);
+/// Fills LogPath, EntryCount and both labels of `settings`, reading with `input`: false,
+/// with the message shown and `*exit_code` set, when the run ends here.
+bool LoadSettings(TextReader& input, Settings& settings, int* exit_code);

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-/// Text of 0 to N bytes held in place; every assignment and append cuts silently at N.
+/// Text of 0 to N bytes held in place; every assignment and append truncates silently at N.
 /// Positions count from 1. `Truncated` remembers that bytes were dropped on the way here,
-/// so that a cut file name is never opened.
+/// so that a truncated file name is never opened.
 template <int N>
 class BoundedString {
   static_assert(N >= 1 && N <= 255, "the length is kept in one byte");
@@ -16,10 +16,10 @@ class BoundedString {
 
   BoundedString() {}  // NOLINT: the bytes past the length stay unset on purpose
 
-  /// Takes the bytes of a NUL-terminated literal, cut at the capacity.
+  /// Takes the bytes of a NUL-terminated literal, truncated at the capacity.
   BoundedString(const char* text) { Assign(text); }  // NOLINT: implicit on purpose
 
-  /// Takes another string's bytes, cut at this capacity.
+  /// Takes another string's bytes, truncated at this capacity.
   template <int M>
   BoundedString(const BoundedString<M>& other) {  // NOLINT: implicit on purpose
     Assign(other.Bytes(), other.Length());
@@ -52,13 +52,13 @@ class BoundedString {
   /// True when some bytes did not fit, here or in a value this one was made from.
   bool Truncated() const { return truncated_; }
 
-  /// Replaces the content with `count` bytes, cut at the capacity.
+  /// Replaces the content with `count` bytes, truncated at the capacity.
   void Assign(const uint8_t* bytes, size_t count) {
     length_ = 0;
     truncated_ = false;
     Append(bytes, count);
   }
-  /// Replaces the content with a NUL-terminated literal, cut at the capacity.
+  /// Replaces the content with a NUL-terminated literal, truncated at the capacity.
   void Assign(const char* text) {
     Assign(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
   }
@@ -106,7 +106,7 @@ bool operator==(const BoundedString<N>& a, const BoundedString<M>& b) {
   return a.Length() == b.Length() && std::memcmp(a.Bytes(), b.Bytes(), a.Length()) == 0;
 }
 
-/// `a` followed by `b`, cut at 255.
+/// `a` followed by `b`, truncated at 255.
 template <int N, int M>
 String255 operator+(const BoundedString<N>& a, const BoundedString<M>& b) {
   String255 joined = a;
@@ -114,7 +114,7 @@ String255 operator+(const BoundedString<N>& a, const BoundedString<M>& b) {
   return joined;
 }
 
-/// `a` followed by a literal, cut at 255.
+/// `a` followed by a literal, truncated at 255.
 template <int N>
 String255 operator+(const BoundedString<N>& a, const char* b) {
   String255 joined = a;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-/// The longest integer token a text is read for; a longer one is cut there.
+/// The longest integer token a text is read for; a longer one is truncated there.
 constexpr size_t kMaxTokenLength = 32;
 
 /// Checks a token: an optional sign, then decimal digits or "$" and hex digits, within

@@ -3,7 +3,6 @@
 #include "host/error_numbers.h"
 #include "host/screen.h"
 #include "text/console.h"
-#include "text/end_program.h"
 
 namespace {
 
@@ -55,9 +54,9 @@ const char* ErrorMeaning(int number) {
   }
 }
 
-void IoStop(int number, const IoSite& site, const String255& file_name) {
+int IoStop(int number, const IoSite& site, const String255& file_name) {
   String255 report = Report(number, site);
   host::StandardOutputWrite(report.Bytes(), static_cast<size_t>(report.Length()));
   WriteLine(file_name + ": " + (site.failure != nullptr ? site.failure : ErrorMeaning(number)));
-  EndProgram(number);
+  return number;
 }

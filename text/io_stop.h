@@ -15,6 +15,6 @@ struct IoSite {
 /// What an error number means, in a few words ("file not found").
 const char* ErrorMeaning(int number);
 
-/// Reports "Runtime error NNN at SSSS:OOOO." on standard output, names the file and the
-/// failure on the console, and ends the run with `number` as exit code.
-[[noreturn]] void IoStop(int number, const IoSite& site, const String255& file_name);
+/// Reports "Runtime error NNN at SSSS:OOOO." on standard output and names the file and the
+/// failure on the console; gives `number`, the exit code the run ends with.
+int IoStop(int number, const IoSite& site, const String255& file_name);

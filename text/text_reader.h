@@ -80,8 +80,11 @@ class TextReaderWithBlock : public TextReader {
 /// Reads in the block size the host reads fastest.
 using InputTextFile = TextReaderWithBlock<host::kReadBlockSize>;
 
-/// Ends the run through `IoStop` when `error` is not 0, naming `file`.
+/// True when `error` is 0; else reports it through `IoStop`, naming `file`, and sets
+/// `*exit_code` to the code the run ends with.
 template <typename File>
-inline void CheckIo(int error, const File& file, const IoSite& site) {
-  if (error != 0) IoStop(error, site, file.Name());
+inline bool CheckIo(int error, const File& file, const IoSite& site, int* exit_code) {
+  if (error == 0) return true;
+  *exit_code = IoStop(error, site, file.Name());
+  return false;
 }

@@ -39,7 +39,7 @@ int ExtendedError() {
 int DosCall(const char* call, InterruptRegisters& registers, int realistic) {
   if (call != nullptr) {
     CheckBreak();
-    if (FaultHere(call)) return FaultError(realistic);
+    if (Fault(call)) return FaultError(realistic);
   }
   uint8_t function = static_cast<uint8_t>(registers.ax >> 8);
   int error = Interrupt21(registers);
@@ -48,7 +48,7 @@ int DosCall(const char* call, InterruptRegisters& registers, int realistic) {
 }
 
 int WriteToHandle(uint16_t handle, const void* bytes, uint16_t count) {
-  if (count == 0) return 0;  // a write of 0 bytes would cut a file at its position
+  if (count == 0) return 0;  // a write of 0 bytes would truncate a file there
   InterruptRegisters registers;
   registers.ax = 0x4000;
   registers.bx = handle;

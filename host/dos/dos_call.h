@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/dos/machine.h"
+#include "host/fault_hook.h"
 
 // The one way the DOS layer calls DOS, and how DOS's error codes become the program's.
 namespace host {
@@ -19,6 +20,10 @@ constexpr int kDosFileExists = 0x50;
 
 /// What the critical-error handler answers DOS: fail the call, so that it returns its error.
 constexpr int kCriticalErrorFails = 3;
+
+/// True when the test build's fault hook makes `call` fail here: for the calls that are no
+/// int 21h call (the sectors), which DosCall hooks itself.
+inline bool Fault(const char* call) { return FaultHere(call); }
 
 /// Calls DOS (int 21h) with `registers`: 0, or DOS's error code. When the critical-error
 /// handler answered "fail", the code is the extended error behind it. A `call` name makes

@@ -31,7 +31,7 @@ uint32_t Get32(const uint8_t* at) {
 
 // Reads (or writes) one sector through DOS; DOSBox's DOS answers without doing either.
 bool ByDos(bool write, uint8_t drive, uint8_t method, uint32_t sector, uint8_t* buffer) {
-  if (FaultHere(write ? "disk-write" : "disk-read")) return false;
+  if (Fault(write ? "disk-write" : "disk-read")) return false;
   static ReadPacket packet;
   packet = {sector, 1, Near(buffer), DataSegment()};
   InterruptRegisters registers;
@@ -57,7 +57,7 @@ bool ByDos(bool write, uint8_t drive, uint8_t method, uint32_t sector, uint8_t* 
 
 bool ByBios(bool write, uint8_t disk, uint16_t heads, uint16_t sectors, uint32_t sector,
             uint8_t* buffer) {
-  if (FaultHere(write ? "disk-write" : "disk-read")) return false;
+  if (Fault(write ? "disk-write" : "disk-read")) return false;
   uint32_t cylinder = sector / (heads * sectors);
   if (cylinder > 1023) return false;
   InterruptRegisters registers;

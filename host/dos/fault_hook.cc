@@ -1,6 +1,9 @@
 #include "host/fault_hook.h"
 
-#ifdef KVZ_FAULT_INJECTION
+// The test builds' own file: the product is built without it, and its calls are compiled out.
+#ifndef KVZ_FAULT_INJECTION
+#error "the fault hook is for the test builds alone"
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -110,5 +113,3 @@ int FaultError(int realistic) {
 }
 
 }  // namespace host
-
-#endif

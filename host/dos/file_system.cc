@@ -126,7 +126,7 @@ int ReadAt(FileHandle handle, uint64_t offset, uint8_t* buffer, size_t count, si
 }
 
 int Write(FileHandle handle, const uint8_t* bytes, size_t count) {
-  while (count > 0) {  // never a write of 0 bytes: DOS would cut the file there
+  while (count > 0) {  // never a write of 0 bytes: DOS would truncate the file there
     InterruptRegisters registers;
     registers.ax = 0x4000;
     registers.bx = static_cast<uint16_t>(handle);
@@ -192,23 +192,24 @@ int Commit(FileHandle handle, const char*) {
   return error == 0 ? 0 : MapError(error, Side::kWriting);
 }
 
-// DOS cuts a file where it writes 0 bytes. Under an emulator whose drive is a host folder
-// that is the host's truncate, and the program's commits and disk resets reach no disk
-// there: these cuts are all that puts the new list's data on the disk before its renames.
-// Linux's ext4 and btrfs write a file cut to nothing out when it is closed; a cut at the end
-// of the closed file waits for that write, and makes XFS write it at once. On any other
-// drive they change nothing, and one that fails leaves the host's own order.
-void CutHere(FileHandle handle) {
+// DOS truncates a file where it writes 0 bytes ("cut" for the fault hook). Under an emulator
+// whose drive is a host folder that is the host's truncate, and the program's commits and
+// disk resets reach no disk there: these truncations are all that puts the new list's data
+// on the disk before its renames. Linux's ext4 and btrfs write a file truncated to nothing
+// out when it is closed; a truncation at the end of the closed file waits for that write,
+// and makes XFS write it at once. On any other drive they change nothing, and one that fails
+// leaves the host's own order.
+void TruncateHere(FileHandle handle) {
   InterruptRegisters registers;
   registers.ax = 0x4000;
   registers.bx = static_cast<uint16_t>(handle);
   DosCall("cut", registers, kDosWriteFault);
 }
 
-// Reopened, and cut only where its end is where the list ends: a cut anywhere else would
-// lose part of it. The registry knows the handle, so that a Ctrl-C meanwhile closes the
+// Reopened, and truncated only where its end is where the list ends: anywhere else that
+// would lose part of it. The registry knows the handle, so that a Ctrl-C meanwhile closes the
 // file before it deletes it.
-void CutAtTheEnd(const char* name, uint64_t length) {
+void TruncateAtTheEnd(const char* name, uint64_t length) {
   InterruptRegisters registers;
   registers.ax = 0x3D02;
   registers.dx = Near(name);
@@ -216,7 +217,7 @@ void CutAtTheEnd(const char* name, uint64_t length) {
   FileHandle handle = registers.ax;
   NoteCreated(name, handle);
   uint32_t end;
-  if (Seek(handle, 2, 0, &end) == 0 && end == length) CutHere(handle);
+  if (Seek(handle, 2, 0, &end) == 0 && end == length) TruncateHere(handle);
   Close(handle);
 }
 
@@ -243,8 +244,8 @@ HostCalls PlatformCalls() {
           .close_file = Close,
           .flush_file = Commit,
           .flush_folder = DiskReset,
-          .mark_for_write_out = CutHere,
-          .await_write_out = CutAtTheEnd,
+          .mark_for_write_out = TruncateHere,
+          .await_write_out = TruncateAtTheEnd,
           .remove_file = RemoveByName,
           .minutes_now = DosMinutesNow,
           .critical_error_answer = kCriticalErrorFails,

@@ -94,6 +94,5 @@ void kvz_start_program() {
   for (Constructor* constructor = __init_array_start; constructor != __init_array_end;
        ++constructor)
     (*constructor)();
-  main(0, nullptr);
-  exit(0);
+  exit(main(0, nullptr));
 }

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/posix/calls.h"
+#include "host/posix/errors.h"
 #include "host/stop_request.h"
 
 namespace host {
@@ -70,7 +70,7 @@ ChangeNoticeCalls PlatformChangeNotices() { return {OpenNotice, Watch, Unwatch, 
 FileStamp StampOf(const std::string& path) {
   struct stat info;
   FileStamp stamp;
-  if (KVZ_FAULT("stat-board-file", EIO) || stat(path.c_str(), &info) != 0) return stamp;
+  if (Fault("stat-board-file", EIO) || stat(path.c_str(), &info) != 0) return stamp;
   stamp.found = true;
   stamp.size = static_cast<uint64_t>(info.st_size);
   stamp.written = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
@@ -79,13 +79,13 @@ FileStamp StampOf(const std::string& path) {
 
 bool IsFolder(const std::string& path) {
   struct stat info;
-  if (KVZ_FAULT("stat-folder", EIO)) return false;
+  if (Fault("stat-folder", EIO)) return false;
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool PathExists(const std::string& path) {
   struct stat info;
-  if (KVZ_FAULT("stat-board-file", EIO)) return false;
+  if (Fault("stat-board-file", EIO)) return false;
   return stat(path.c_str(), &info) == 0;
 }
 

@@ -6,7 +6,7 @@
 
 #include "host/error_numbers.h"
 #include "host/file_system.h"
-#include "host/posix/calls.h"
+#include "host/posix/errors.h"
 
 // DOS-style names on a POSIX host: a backslash is a separator, a drive "X:" is the folder
 // named by KVZ_DRIVE_X, and a part of the path that does not exist as written is matched
@@ -20,7 +20,7 @@ namespace {
 int LookUp(const char* path, bool* exists) {
   struct stat info;
   *exists = false;
-  if (KVZ_FAULT("lstat", EACCES)) return MapError(errno, Side::kReading);
+  if (Fault("lstat", EACCES)) return MapError(errno, Side::kReading);
   if (lstat(path, &info) == 0) {
     *exists = true;
     return 0;
@@ -61,12 +61,12 @@ int Substitute(const char* name, char* out, size_t size) {
 // byte order. It has the same length as `part`. `*found` tells whether there is one.
 int FindCaseVariant(const char* folder, const char* part, char* variant, bool* found) {
   *found = false;
-  DIR* dir = KVZ_FAULT("opendir", EACCES) ? nullptr : opendir(folder);
+  DIR* dir = Fault("opendir", EACCES) ? nullptr : opendir(folder);
   if (dir == nullptr) return MapError(errno, Side::kReading);
   int error = 0;
   for (;;) {
     errno = 0;
-    const dirent* entry = KVZ_FAULT("readdir", EIO) ? nullptr : readdir(dir);
+    const dirent* entry = Fault("readdir", EIO) ? nullptr : readdir(dir);
     if (entry == nullptr) {
       if (errno != 0) error = MapError(errno, Side::kReading);
       break;

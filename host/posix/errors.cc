@@ -1,9 +1,10 @@
+#include "host/posix/errors.h"
+
 #include <errno.h>
 #include <sys/stat.h>
 
 #include "host/error_numbers.h"
 #include "host/file_system.h"
-#include "host/posix/calls.h"
 
 // How errno values become the program's error numbers, for every POSIX host file.
 namespace host {

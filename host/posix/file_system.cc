@@ -9,7 +9,7 @@
 
 #include "host/error_numbers.h"
 #include "host/host_calls.h"
-#include "host/posix/calls.h"
+#include "host/posix/errors.h"
 #include "host/posix/names.h"
 #include "host/posix/temporary_files.h"
 
@@ -31,7 +31,7 @@ namespace {
 
 int OpenFile(const char* name, FileHandle* handle) {
   int fd;
-  if (KVZ_FAULT("open", EACCES)) return MapOpenError(errno, name, Side::kReading);
+  if (Fault("open", EACCES)) return MapOpenError(errno, name, Side::kReading);
   do fd = open(name, O_RDONLY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return MapOpenError(errno, name, Side::kReading);
@@ -41,7 +41,7 @@ int OpenFile(const char* name, FileHandle* handle) {
 
 int CreateNew(const char* name, FileHandle* handle) {
   int fd;
-  if (KVZ_FAULT("create", EACCES)) return MapOpenError(errno, name, Side::kWriting);
+  if (Fault("create", EACCES)) return MapOpenError(errno, name, Side::kWriting);
   do fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno == EEXIST ? kNameTaken : MapOpenError(errno, name, Side::kWriting);
@@ -51,7 +51,7 @@ int CreateNew(const char* name, FileHandle* handle) {
 
 int Read(FileHandle handle, uint8_t* buffer, size_t count, size_t* got) {
   ssize_t n;
-  if (KVZ_FAULT("read", EIO)) return MapError(errno, Side::kReading);
+  if (Fault("read", EIO)) return MapError(errno, Side::kReading);
   do n = read(handle, buffer, count);
   while (n < 0 && errno == EINTR);
   if (n < 0) return MapError(errno, Side::kReading);
@@ -61,7 +61,7 @@ int Read(FileHandle handle, uint8_t* buffer, size_t count, size_t* got) {
 
 int ReadAt(FileHandle handle, uint64_t offset, uint8_t* buffer, size_t count, size_t* got) {
   ssize_t n;
-  if (KVZ_FAULT("pread", EIO)) return MapError(errno, Side::kReading);
+  if (Fault("pread", EIO)) return MapError(errno, Side::kReading);
   do n = pread(handle, buffer, count, static_cast<off_t>(offset));
   while (n < 0 && errno == EINTR);
   if (n < 0) return MapError(errno, Side::kReading);
@@ -72,7 +72,7 @@ int ReadAt(FileHandle handle, uint64_t offset, uint8_t* buffer, size_t count, si
 int Write(FileHandle handle, const uint8_t* bytes, size_t count) {
   while (count > 0) {
     ssize_t n;
-    if (KVZ_FAULT("write", ENOSPC)) return MapError(errno, Side::kWriting);
+    if (Fault("write", ENOSPC)) return MapError(errno, Side::kWriting);
     do n = write(handle, bytes, count);
     while (n < 0 && errno == EINTR);
     if (n < 0) return MapError(errno, Side::kWriting);
@@ -85,7 +85,7 @@ int Write(FileHandle handle, const uint8_t* bytes, size_t count) {
 
 int DescribeHandle(FileHandle handle, FileKind* kind, uint64_t* size) {
   struct stat info;
-  if (KVZ_FAULT("fstat", EIO)) return MapError(errno, Side::kReading);
+  if (Fault("fstat", EIO)) return MapError(errno, Side::kReading);
   if (fstat(handle, &info) != 0) return MapError(errno, Side::kReading);
   *kind = S_ISDIR(info.st_mode)   ? FileKind::kDirectory
           : S_ISREG(info.st_mode) ? FileKind::kRegular
@@ -96,7 +96,7 @@ int DescribeHandle(FileHandle handle, FileKind* kind, uint64_t* size) {
 
 int Close(FileHandle handle) {
   // A close interrupted by a signal has still released the handle on Linux: never retry it.
-  if (KVZ_FAULT("close", EIO)) {
+  if (Fault("close", EIO)) {
     close(handle);
     return MapError(errno, Side::kWriting);
   }
@@ -111,7 +111,7 @@ int CreateUnnamedFile(const char* beside, FileHandle* handle) {
   char folder[kMaxHostName];
   if (!FolderOf(beside, folder, sizeof folder)) return kPathNotFound;
   int fd = -1;
-  if (!KVZ_FAULT("create-unnamed", EACCES)) {
+  if (!Fault("create-unnamed", EACCES)) {
     do fd = open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
   }
@@ -133,7 +133,7 @@ int NameUnnamedFile(FileHandle handle, const char* name) {
   // The link through /proc needs no privilege; AT_EMPTY_PATH does, but needs no /proc.
   char self[64];
   snprintf(self, sizeof self, "/proc/self/fd/%d", handle);
-  if (KVZ_FAULT("link", EIO)) return MapError(errno, Side::kWriting);
+  if (Fault("link", EIO)) return MapError(errno, Side::kWriting);
   int result = linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW);
 #ifdef AT_EMPTY_PATH
   if (result != 0 && errno == ENOENT) result = linkat(handle, "", AT_FDCWD, name, AT_EMPTY_PATH);
@@ -143,7 +143,7 @@ int NameUnnamedFile(FileHandle handle, const char* name) {
 }
 
 int FlushFileData(FileHandle handle, const char* beside) {
-  if (KVZ_FAULT("fsync", EIO)) return MapError(errno, Side::kWriting);
+  if (Fault("fsync", EIO)) return MapError(errno, Side::kWriting);
   // FAT and exFAT write a file's directory entry before its clusters' FAT: a cut between
   // leaves an entry that names free clusters, which the next file written takes too. A flush
   // of the folder writes the FAT first, while the entry on the disk still names none.
@@ -161,12 +161,12 @@ int FlushFolderOf(const char* file) {
   char folder[kMaxHostName];
   if (!FolderOf(file, folder, sizeof folder)) return kPathNotFound;
   int fd;
-  if (KVZ_FAULT("open-folder", EIO)) return MapError(errno, Side::kWriting);
+  if (Fault("open-folder", EIO)) return MapError(errno, Side::kWriting);
   do fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   // A folder we may write in but not read cannot be opened to be flushed: nothing to do.
   if (fd < 0) return errno == EACCES ? 0 : MapError(errno, Side::kWriting);
-  int result = KVZ_FAULT("fsync-folder", EIO) ? -1 : fsync(fd);
+  int result = Fault("fsync-folder", EIO) ? -1 : fsync(fd);
   int error = errno;
   close(fd);
   // Some file systems cannot flush a folder on its own and say so with EINVAL.
@@ -174,7 +174,7 @@ int FlushFolderOf(const char* file) {
 }
 
 int RenameOverFile(const char* from, const char* to) {
-  if (KVZ_FAULT("rename", EACCES)) return MapError(errno, Side::kWriting);
+  if (Fault("rename", EACCES)) return MapError(errno, Side::kWriting);
   return rename(from, to) == 0 ? 0 : MapError(errno, Side::kWriting);
 }
 

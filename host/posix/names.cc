@@ -12,14 +12,14 @@
 #endif
 
 #include "host/error_numbers.h"
-#include "host/posix/calls.h"
+#include "host/posix/errors.h"
 
 namespace host {
 
 // A failed look is neither answer: the kept-copy steps take it as one where that is safe.
 Presence PresenceOf(const char* name) {
   struct stat info;
-  if (KVZ_FAULT("look", EIO)) return Presence::kUnknown;
+  if (Fault("look", EIO)) return Presence::kUnknown;
   if (lstat(name, &info) == 0) return Presence::kPresent;
   return errno == ENOENT || errno == ENOTDIR ? Presence::kAbsent : Presence::kUnknown;
 }
@@ -28,11 +28,11 @@ Presence PresenceOf(const char* name) {
 // entry is written with the file, and not by a flush of its folder.
 int PutOnDisk(const char* name) {
   int fd;
-  if (KVZ_FAULT("open-moved", EIO)) return MapError(errno, Side::kWriting);
+  if (Fault("open-moved", EIO)) return MapError(errno, Side::kWriting);
   do fd = open(name, O_RDONLY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return MapError(errno, Side::kWriting);
-  int result = KVZ_FAULT("fsync-moved", EIO) ? -1 : fsync(fd);
+  int result = Fault("fsync-moved", EIO) ? -1 : fsync(fd);
   int error = errno;
   close(fd);
   return result == 0 ? FlushFolder(name) : MapError(error, Side::kWriting);
@@ -44,7 +44,7 @@ int PutOnDisk(const char* name) {
 int RemoveEntryFirst(const char* kept) {
   int fd = open(kept, O_RDONLY | O_CLOEXEC);
   int error = 0;
-  if (KVZ_FAULT("unlink", EACCES) || unlink(kept) != 0) {
+  if (Fault("unlink", EACCES) || unlink(kept) != 0) {
     error = errno == ENOENT ? 0 : MapError(errno, Side::kWriting);
   }
   if (error == 0) error = FlushFolder(kept);
@@ -56,7 +56,7 @@ int RemoveEntryFirst(const char* kept) {
 // Never over a file that is there, where the kernel can refuse that. Each step is "rename"
 // for the fault hook, as the one-step rename is.
 int RenameToFreeName(const char* from, const char* to, RenameStep) {
-  if (KVZ_FAULT("rename", EACCES)) return MapError(errno, Side::kWriting);
+  if (Fault("rename", EACCES)) return MapError(errno, Side::kWriting);
 #ifdef RENAME_NOREPLACE
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return MapError(errno, Side::kWriting);
@@ -89,7 +89,7 @@ void EnterReplace(const char* file) {
   char folder[kMaxHostName];
   locked_folder =
       FolderOf(file, folder, sizeof folder) ? open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-  if (locked_folder >= 0 && !KVZ_FAULT("lock", ENOLCK)) flock(locked_folder, LOCK_EX);
+  if (locked_folder >= 0 && !Fault("lock", ENOLCK)) flock(locked_folder, LOCK_EX);
 }
 
 void LeaveReplace() {
@@ -106,7 +106,7 @@ int OnFat(const char* file, bool* fat) {
   char folder[kMaxHostName];
   if (!FolderOf(file, folder, sizeof folder)) return kPathNotFound;
   struct statfs info;
-  if (KVZ_FAULT("statfs", EIO) || statfs(folder, &info) != 0) {
+  if (Fault("statfs", EIO) || statfs(folder, &info) != 0) {
     return MapError(errno, Side::kWriting);
   }
   *fat = info.f_type == kFatMagic || info.f_type == kExfatMagic;

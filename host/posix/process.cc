@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "host/posix/calls.h"
+#include "host/posix/errors.h"
 #include "host/stop_request.h"
 
 extern char** environ;

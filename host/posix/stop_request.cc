@@ -7,7 +7,7 @@
 
 #include <initializer_list>
 
-#include "host/posix/calls.h"
+#include "host/posix/errors.h"
 
 namespace host {
 namespace {

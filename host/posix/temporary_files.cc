@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "host/file_system.h"
-#include "host/posix/calls.h"
+#include "host/posix/errors.h"
 
 // The list's temporary file: the one registered for the signal handlers to delete, the
 // names they take, and the ones a stopped run left.
@@ -42,7 +42,7 @@ void EachFileLike(const char* pattern, void* context,
                   void (*visit)(void* context, const char* name, long minutes_old)) {
   char folder[kMaxHostName];
   if (!FolderOf(pattern, folder, sizeof folder)) return;
-  DIR* dir = KVZ_FAULT("opendir-left", EACCES) ? nullptr : opendir(folder);
+  DIR* dir = Fault("opendir-left", EACCES) ? nullptr : opendir(folder);
   if (dir == nullptr) return;
   time_t now = time(nullptr);
   while (const dirent* entry = readdir(dir)) {
@@ -57,7 +57,7 @@ void EachFileLike(const char* pattern, void* context,
 }
 
 int RemoveLeftFile(const char* name) {
-  if (KVZ_FAULT("unlink-left", EACCES) || unlink(name) != 0) return MapError(errno, Side::kWriting);
+  if (Fault("unlink-left", EACCES) || unlink(name) != 0) return MapError(errno, Side::kWriting);
   return 0;
 }
 

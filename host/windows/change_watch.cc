@@ -6,7 +6,7 @@
 
 #include "host/fault_hook.h"
 #include "host/stop_request.h"
-#include "host/windows/calls.h"
+#include "host/windows/errors.h"
 
 namespace host {
 namespace {
@@ -128,7 +128,7 @@ ChangeNoticeCalls PlatformChangeNotices() { return {OpenNotice, Watch, Unwatch, 
 FileStamp StampOf(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA info;
   FileStamp stamp;
-  if (FaultHere("stat-board-file") ||
+  if (Fault("stat-board-file", ERROR_FILE_NOT_FOUND) ||
       !GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info)) {
     return stamp;
   }
@@ -141,13 +141,13 @@ FileStamp StampOf(const std::string& path) {
 }
 
 bool IsFolder(const std::string& path) {
-  if (FaultHere("stat-folder")) return false;
+  if (Fault("stat-folder", ERROR_PATH_NOT_FOUND)) return false;
   DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool PathExists(const std::string& path) {
-  if (FaultHere("stat-board-file")) return false;
+  if (Fault("stat-board-file", ERROR_FILE_NOT_FOUND)) return false;
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 

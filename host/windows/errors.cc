@@ -1,6 +1,7 @@
+#include "host/windows/errors.h"
+
 #include "host/error_numbers.h"
 #include "host/fault_hook.h"
-#include "host/windows/calls.h"
 
 // How Windows error codes become the program's error numbers, for every Windows host file.
 namespace host {

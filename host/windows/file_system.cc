@@ -7,7 +7,7 @@
 
 #include "host/error_numbers.h"
 #include "host/host_calls.h"
-#include "host/windows/calls.h"
+#include "host/windows/errors.h"
 #include "host/windows/temporary_files.h"
 
 namespace host {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "host/windows/calls.h"
+#include "host/windows/errors.h"
 
 namespace host {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "host/file_system.h"
-#include "host/windows/calls.h"
+#include "host/windows/errors.h"
 
 // The list's temporary file: the one registered for the console handler to delete, the
 // names it takes, and the ones a stopped run left.

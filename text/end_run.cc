@@ -1,12 +1,10 @@
-#include "text/end_program.h"
-
-#include <cstdlib>
+#include "text/end_run.h"
 
 #include "host/file_system.h"
 #include "text/console.h"
 
-void EndProgram(int code) {
+int EndRun(int code) {
   host::RemoveTemporaryFile();
   ConsoleClose();
-  std::exit(code);
+  return code;
 }

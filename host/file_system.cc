@@ -1,4 +1,5 @@
 #include "host/file_system.h"
+
 #include "host/host_calls.h"
 
 // The calls of file_system.h, each through the host's table.

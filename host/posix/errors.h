@@ -20,9 +20,12 @@ int MapOpenError(int error, const char* name, Side side);
 /// fit.
 bool FolderOf(const char* file, char* folder, size_t size);
 
-}  // namespace host
-
 /// True, with errno set to a realistic error, when the test build's fault hook makes `call`
 /// fail here.
-#define KVZ_FAULT(call, realistic_errno) \
-  (host::FaultHere(call) ? (errno = host::FaultError(realistic_errno), true) : false)
+inline bool Fault(const char* call, int realistic_errno) {
+  if (!FaultHere(call)) return false;
+  errno = FaultError(realistic_errno);
+  return true;
+}
+
+}  // namespace host
