@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The shape of the product's code, for a review: the includes inside host/ (files, edges,
-and those that close a loop or point from the shared layer into a host's folder), the lines
+"""The shape of the product's code, for a review: the includes inside host/ and inside
+replace/ (files, edges, and those that close a loop or, in host/, point from the shared
+layer into a host's folder), the lines
 of host/ and of replace/, the largest product files and functions, and the size and memory
 of the DOS build.
 
@@ -40,13 +41,13 @@ def concept(path):
     return os.path.splitext(path)[0]
 
 
-def host_graph():
-    files = [f for f in product_files() if f.startswith("host/")]
+def folder_graph(top):
+    files = [f for f in product_files() if f.startswith(top + "/")]
     edges = set()
     for f in files:
         for include in INCLUDE.findall(read(f)):
             target = resolve(include)
-            if target and target.startswith("host/") and concept(target) != concept(f):
+            if target and target.startswith(top + "/") and concept(target) != concept(f):
                 edges.add((concept(f), concept(target)))
     shared_down = [(a, b) for a, b in edges if a.count("/") == 1 and b.count("/") > 1]
     loops = [(a, b) for a, b in edges if reaches(edges, b, a)]
@@ -93,12 +94,14 @@ def dos_exe(folder):
 
 
 def main():
-    files, edges, shared_down, loops = host_graph()
-    print("host/: %d files, %d concepts, %d include edges between concepts" % (
-        len(files), len({concept(f) for f in files}), len(edges)))
-    print("  loops: %s" % (", ".join("%s -> %s" % e for e in sorted(loops)) or "none"))
-    print("  shared -> a host's folder: %s" % (
-        ", ".join("%s -> %s" % e for e in sorted(shared_down)) or "none"))
+    for top in ("host", "replace"):
+        files, edges, shared_down, loops = folder_graph(top)
+        print("%s/: %d files, %d concepts, %d include edges between concepts" % (
+            top, len(files), len({concept(f) for f in files}), len(edges)))
+        print("  loops: %s" % (", ".join("%s -> %s" % e for e in sorted(loops)) or "none"))
+        if top == "host":
+            print("  shared -> a host's folder: %s" % (
+                ", ".join("%s -> %s" % e for e in sorted(shared_down)) or "none"))
     sizes = sorted(((read(f).count("\n"), f) for f in product_files()), reverse=True)
     total = sum(n for n, _ in sizes)
     host = sum(n for n, f in sizes if f.startswith("host/"))

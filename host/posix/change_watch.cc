@@ -65,7 +65,12 @@ int Wait(int timeout_ms, std::vector<FolderChange>* changes, bool* overflow) {
 
 }  // namespace
 
-ChangeNoticeCalls PlatformChangeNotices() { return {OpenNotice, Watch, Unwatch, Wait}; }
+ChangeNoticeCalls PlatformChangeNotices() {
+  return {.open = OpenNotice,
+          .watch_folder = Watch,
+          .unwatch_folder = Unwatch,
+          .wait_for_changes = Wait};
+}
 
 FileStamp StampOf(const std::string& path) {
   struct stat info;

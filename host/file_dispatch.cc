@@ -1,8 +1,7 @@
 #include "host/file_system.h"
-
 #include "host/host_calls.h"
 
-// The calls of file_system.h, each through the host's table.
+// The calls of file_system.h, each dispatched through the host table.
 namespace host {
 
 int OpenForReading(const char* name, FileHandle* handle) {
