@@ -1,5 +1,7 @@
 #include "tests/machines/dos_machine.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -56,6 +58,15 @@ bool DosSession::ShowsPrompt(const std::string& name) const {
 }
 
 bool DosSession::Run(int seconds) {
+  // ctest tells each test its kind: one of a quick kind that boots a machine is misfiled,
+  // and would slow the daily loop down unseen.
+  const std::string kind =
+      std::getenv("KVZ_TEST_KIND") != nullptr ? std::getenv("KVZ_TEST_KIND") : "";
+  if (!kind.empty() && kind != "machine" && kind != "board-machine") {
+    ADD_FAILURE() << "a test of the kind \"" << kind << "\" boots a DOS machine: add its suite "
+                  << "to the machines in tests/CMakeLists.txt";
+    return false;
+  }
   std::string batch;
   for (const std::string& line : lines_) batch += line + "\n";
   const std::string batch_file = work_.path() + "BATCH";
