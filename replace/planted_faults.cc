@@ -155,39 +155,37 @@ bool Known(const char* word) {
   return false;
 }
 
-// Both tables, planted at once: the host's first, since the replace's steps are built over
-// them, and then the steps.
-struct PlantedTables {
-  HostCalls host;
-  ReplaceSteps steps;
-};
+// Plants every fault KVZ_FAULT_PLANT names in `host` and `steps`; a plant changes only
+// the table its fault lies in.
+void PlantNamedFaults(HostCalls& host, ReplaceSteps& steps) {
+  Tables tables = {host, steps};
+  for (const auto& fault : kPlantedFaults) {
+    if (host::Planted(fault.word)) fault.plant(tables);
+  }
+}
 
-const PlantedTables& Planted() {
-  static const PlantedTables tables = [] {
+// The host table, planted first: the replace's steps are built over it.
+const HostCalls& PlantedHostCalls() {
+  static const HostCalls calls = [] {
     host::RefuseUnknownPlants();
     host_calls = host::PlatformCalls();
-    PlantedTables planted = {host_calls, {}};
-    Tables host_only = {planted.host, own_steps};
-    for (const auto& fault : kPlantedFaults) {
-      if (host::Planted(fault.word)) fault.plant(host_only);
-    }
+    HostCalls planted = host_calls;
+    ReplaceSteps ignored;
+    PlantNamedFaults(planted, ignored);
     return planted;
   }();
-  return tables;
+  return calls;
 }
 
 }  // namespace
 
 const ReplaceSteps& Steps() {
   static const ReplaceSteps steps = [] {
-    Planted();
+    PlantedHostCalls();
     own_steps = OwnSteps();
     ReplaceSteps planted = own_steps;
     HostCalls ignored = host_calls;
-    Tables steps_only = {ignored, planted};
-    for (const auto& fault : kPlantedFaults) {
-      if (host::Planted(fault.word)) fault.plant(steps_only);
-    }
+    PlantNamedFaults(ignored, planted);
     return planted;
   }();
   return steps;
@@ -216,6 +214,6 @@ void RefuseUnknownPlants() {
   }
 }
 
-const HostCalls& Calls() { return replace::Planted().host; }
+const HostCalls& Calls() { return replace::PlantedHostCalls(); }
 
 }  // namespace host
