@@ -27,7 +27,9 @@ class FatImage {
   explicit FatImage(int fat_bits) {
     const std::string image = folder_.path() + "volume.img";
     const std::string kilobytes = fat_bits == 12 ? "1440" : fat_bits == 16 ? "4096" : "40960";
-    Run("mkfs.fat -F " + std::to_string(fat_bits) + " -s 1 -C " + image + " " + kilobytes);
+    // Debian keeps mkfs.fat in /usr/sbin, which a user's PATH may lack.
+    Run("PATH=\"$PATH:/usr/sbin:/sbin\" mkfs.fat -F " + std::to_string(fat_bits) + " -s 1 -C " +
+        image + " " + kilobytes);
     Put(image, "DOWNLOAD.TXT", 1500);  // three clusters
     Run("mmd -i " + image + " ::B");
     Put(image, "B/XFERS.PCB", 700);
