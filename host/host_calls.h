@@ -16,27 +16,32 @@ namespace host {
 /// Every host call the program makes on files and the clock; each returns the program's
 /// error number where it returns an int.
 struct HostCalls {
-  /// Opens an existing file for reading (OpenForReading).
+  /// Opens a file to read only, leaving a board free to go on writing it (OpenForReading).
   int (*open_for_reading)(const char* name, FileHandle* handle) = nullptr;
-  /// Creates a file whose name must be free (CreateExclusive).
+  /// Creates a file whose name must be free, so that two nodes never share one: kNameTaken
+  /// where another has it (CreateExclusive).
   int (*create_exclusive)(const char* name, FileHandle* handle) = nullptr;
-  /// Creates a file without a name beside another (CreateUnnamed); null where the host has
-  /// none, and CreateUnnamed answers kUnnamedUnsupported.
+  /// Creates a file without a name beside another, which no crash can leave behind
+  /// (CreateUnnamed); null where the host has none, and CreateUnnamed answers
+  /// kUnnamedUnsupported.
   int (*create_unnamed)(const char* beside, FileHandle* handle) = nullptr;
-  /// Gives a file without a name its name (NameUnnamed); null where the host has none.
+  /// Gives that file its name once it is complete, just before its rename (NameUnnamed);
+  /// null where the host has none.
   int (*name_unnamed)(FileHandle handle, const char* name) = nullptr;
-  /// Reads at the handle's position (ReadBytes).
+  /// Reads on from the handle's position; 0 bytes at the end (ReadBytes).
   int (*read_bytes)(FileHandle handle, uint8_t* buffer, size_t count, size_t* got) = nullptr;
-  /// Reads at an offset (ReadBytesAt).
+  /// Reads at an offset, for a log's last lines found from its end (ReadBytesAt).
   int (*read_bytes_at)(FileHandle handle, uint64_t offset, uint8_t* buffer, size_t count,
                        size_t* got) = nullptr;
-  /// Writes every byte (WriteBytes).
+  /// Writes every byte: a write that stores fewer is a full disk (WriteBytes).
   int (*write_bytes)(FileHandle handle, const uint8_t* bytes, size_t count) = nullptr;
-  /// Tells a handle's kind and size (Describe).
+  /// Tells a regular file, whose end can be sought, from a pipe or a device (Describe).
   int (*describe)(FileHandle handle, FileKind* kind, uint64_t* size) = nullptr;
-  /// Closes a handle (CloseFile).
+  /// Closes a handle; a failure is a write error, since a host may write only then
+  /// (CloseFile).
   int (*close_file)(FileHandle handle) = nullptr;
-  /// Puts a file's data on the disk (FlushFile).
+  /// Puts a file's data on the disk before its rename; `beside` names its target, whose
+  /// folder FAT needs flushed first (FlushFile).
   int (*flush_file)(FileHandle handle, const char* beside) = nullptr;
   /// Puts a folder's names on the disk (FlushFolder); null where renames are written through.
   int (*flush_folder)(const char* file) = nullptr;
