@@ -90,8 +90,8 @@ struct HostCalls {
 
   // What a stopped run left, and the temporary names.
 
-  /// Calls `visit` with each file's name and age in minutes beside `pattern`, a DOS wildcard
-  /// of names in a folder (a host without wildcards gives every regular file of the folder).
+  /// Calls `visit` with the name and the age in minutes of each regular file that `pattern`,
+  /// a wildcard of names in a folder ("*" and "?"), finds; the names are checked above too.
   void (*each_file_like)(const char* pattern, void* context,
                          void (*visit)(void* context, const char* name,
                                        long minutes_old)) = nullptr;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -37,17 +38,21 @@ void RemoveTemporaryFile() {
   unlink(temporary_name);
 }
 
-// Every regular file of the pattern's folder: the names are matched above.
+// The regular files of the pattern's folder whose names fit its wildcard, as DOS and Windows
+// find them: only those cost a look at their age, however many files the folder holds.
 void EachFileLike(const char* pattern, void* context,
                   void (*visit)(void* context, const char* name, long minutes_old)) {
   char folder[kMaxHostName];
   if (!FolderOf(pattern, folder, sizeof folder)) return;
+  const char* slash = strrchr(pattern, '/');
+  const char* wildcard = slash == nullptr ? pattern : slash + 1;
   DIR* dir = Fault("opendir-left", EACCES) ? nullptr : opendir(folder);
   if (dir == nullptr) return;
   time_t now = time(nullptr);
   while (const dirent* entry = readdir(dir)) {
     struct stat info;
-    if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (fnmatch(wildcard, entry->d_name, 0) != 0 ||
+        fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(info.st_mode)) {
       continue;
     }
