@@ -10,8 +10,9 @@
 // What the sysop's page and the public's page share: the page around the screen, and the
 // screen's lines in their colours.
 
-/// The page up to its screen, with `title_html` (written as HTML already) as its title.
-std::string PageStart(const std::string& title_html);
+/// The page up to its screen, with `title_html` (written as HTML already) as its title and
+/// `head_html` (the same) added to its head.
+std::string PageStart(const std::string& title_html, const std::string& head_html = "");
 /// Opens a span in the colours of `attribute` (swapped, and marked, for a macro).
 void AppendSpan(std::string& out, uint8_t attribute, bool macro);
 

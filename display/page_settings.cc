@@ -7,6 +7,7 @@ namespace {
 // The information macros a page for the public fills in, each from the setting of its name.
 const char* const kPageInformationMacros[] = {"BOARDNAME", "SYSOPNAME"};
 const char kPageTitle[] = "PAGE_TITLE";
+const char kFeedUrl[] = "FEED_URL";
 
 std::string Setting(const PageSettings& settings, const char* name) {
   auto found = settings.find(name);
@@ -23,6 +24,7 @@ PageSettings PageSettingsFromEnvironment() {
   };
   for (const char* name : kPageInformationMacros) take(name);
   take(kPageTitle);
+  take(kFeedUrl);
   return settings;
 }
 
@@ -34,6 +36,7 @@ PublicPage PublicPageFrom(const PageSettings& settings, const std::string& fallb
   page.title = Setting(settings, kPageTitle);
   if (page.title.empty()) page.title = Setting(settings, "BOARDNAME");
   if (page.title.empty()) page.title = fallback_title;
+  page.feed_url = Setting(settings, kFeedUrl);
   page.made_at = std::time(nullptr);
   return page;
 }

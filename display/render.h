@@ -24,10 +24,12 @@ struct PublicPage {
   /// Values of the board's information macros by name ("BOARDNAME"), in UTF-8.
   std::map<std::string, std::string> information;
   std::string title;        ///< the page's title, in UTF-8
+  std::string feed_url;     ///< where the board's feed is served, named in the head; or ""
   std::time_t made_at = 0;  ///< when the page was made
 };
 
 /// The same page for anyone to read: the board's information macros take their values from
 /// `page`, and every other macro (clearing, pausing, hanging up) vanishes, as a visitor has
-/// no board to act on; it names the time it was made, in UTC.
+/// no board to act on; it names the time it was made, in UTC, and the board's feed where
+/// `page` has one.
 std::string RenderPublicHtml(const std::vector<DisplayLine>& lines, const PublicPage& page);

@@ -16,15 +16,15 @@ std::string HtmlStyle(uint8_t attribute, bool inverse) {
 
 }  // namespace
 
-std::string PageStart(const std::string& title_html) {
+std::string PageStart(const std::string& title_html, const std::string& head_html) {
   // 80 columns of a monospace font are 48.2 em: on a screen narrower than 80 columns of
   // 16 px the font shrinks, so that a phone shows whole lines as a caller's screen would.
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
          "style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'\">\n<title>" +
-         title_html +
-         "</title>\n<style>\n"
+         title_html + "</title>\n" + head_html +
+         "<style>\n"
          "body { margin: 0; background: #000000; }\n"
          ".screen { display: inline-block; width: 80ch; overflow: hidden; padding: 8px; "
          "background: #000000; font-family: monospace; "

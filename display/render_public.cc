@@ -37,7 +37,12 @@ std::string RenderPublicHtml(const std::vector<DisplayLine>& lines, const Public
   std::string title_html;
   int ignored = 0;
   AppendUtf8(title_html, page.title, ignored);
-  std::string out = PageStart(title_html);
+  std::string feed_link;
+  if (!page.feed_url.empty()) {
+    feed_link = "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"" +
+                AttributeText(page.title) + "\" href=\"" + AttributeText(page.feed_url) + "\">\n";
+  }
+  std::string out = PageStart(title_html, feed_link);
   AppendScreen(out, lines, [&](const Piece& macro, uint8_t attribute, int& column) {
     auto value = page.information.find(MacroName(macro.bytes));
     if (value == page.information.end()) return;

@@ -56,3 +56,11 @@ void AppendUtf8(std::string& out, const std::string& text, int& column) {
     }
   }
 }
+
+std::string AttributeText(const std::string& text) {
+  std::string checked, out;
+  int ignored = 0;
+  AppendUtf8(checked, text, ignored);
+  for (char c : checked) out += c == '"' ? std::string("&quot;") : std::string(1, c);
+  return out;
+}

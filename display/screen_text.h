@@ -12,3 +12,6 @@ void AppendText(std::string& out, const std::string& bytes, int& column, bool ht
 /// Appends text from the host (a setting, in UTF-8) for a page: entities for markup, and
 /// U+FFFD for what is no UTF-8 and for control characters, so no byte passes unread.
 void AppendUtf8(std::string& out, const std::string& text, int& column);
+/// The same, fit for an attribute's value in double quotes (XML's and HTML's): quotes too
+/// become an entity.
+std::string AttributeText(const std::string& text);

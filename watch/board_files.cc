@@ -98,6 +98,8 @@ BoardDescription DescribeBoard(const std::string& base_dir) {
   return {line + "\n", wrong};
 }
 
+std::string TransferLogName() { return LogPath(run_inputs::BoardFileName()); }
+
 std::vector<BoardFile> FindBoardFiles(const std::string& base_dir) {
   const String255 board_file = run_inputs::BoardFileName();
   std::vector<BoardFile> files;

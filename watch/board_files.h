@@ -16,6 +16,10 @@ struct BoardFile {
 /// kvz-xfer.pcb.
 std::vector<BoardFile> FindBoardFiles(const std::string& base_dir);
 
+/// The transfer log's name as line 46 of the file PCBDAT names gives it; "" when that file
+/// cannot be read or the line is empty.
+std::string TransferLogName();
+
 /// The board as the watcher understood it.
 struct BoardDescription {
   std::string line;      ///< PCBDAT's value, BaseDir and the log on line 46, with host names

@@ -13,8 +13,9 @@ std::string Trimmed(std::string line) {
 }  // namespace
 
 bool KnownSetting(const std::string& name) {
-  for (const char* known : {"PCBDAT", "KVZ_BASEDIR", "KVZ_WATCH_QUIET_MS", "NO_COLOR", "PAGE",
-                            "PAGE_TITLE", "BOARDNAME", "SYSOPNAME"}) {
+  for (const char* known :
+       {"PCBDAT", "KVZ_BASEDIR", "KVZ_WATCH_QUIET_MS", "NO_COLOR", "PAGE", "PAGE_TITLE",
+        "BOARDNAME", "SYSOPNAME", "PAGE_URL", "FEED", "FEED_KINDS", "FEED_ENTRIES", "FEED_URL"}) {
     if (name == known) return true;
   }
   return name.size() == 11 && name.rfind("KVZ_DRIVE_", 0) == 0 && name[10] >= 'A' &&
@@ -35,7 +36,8 @@ bool ParseBoardSettings(const std::string& text, BoardSettings* settings, std::s
     if (equals == std::string::npos || !KnownSetting(name)) {
       *error = "line " + std::to_string(number) + ": \"" + line +
                "\" is not one of PCBDAT=, KVZ_BASEDIR=, KVZ_DRIVE_C= (any drive letter), "
-               "KVZ_WATCH_QUIET_MS=, NO_COLOR=, PAGE=, PAGE_TITLE=, BOARDNAME= or SYSOPNAME=";
+               "KVZ_WATCH_QUIET_MS=, NO_COLOR=, PAGE=, PAGE_TITLE=, BOARDNAME=, SYSOPNAME=, "
+               "PAGE_URL=, FEED=, FEED_KINDS=, FEED_ENTRIES= or FEED_URL=";
       return false;
     }
     std::string value = Trimmed(line.substr(equals + 1));

@@ -13,8 +13,8 @@ struct BoardSettings {
 };
 
 /// True for the names a settings file may set: PCBDAT, KVZ_BASEDIR, KVZ_DRIVE_A to
-/// KVZ_DRIVE_Z, KVZ_WATCH_QUIET_MS, NO_COLOR, and for the web page PAGE, PAGE_TITLE,
-/// BOARDNAME and SYSOPNAME.
+/// KVZ_DRIVE_Z, KVZ_WATCH_QUIET_MS, NO_COLOR, for the web page PAGE, PAGE_TITLE, BOARDNAME,
+/// SYSOPNAME and PAGE_URL, and for the feed FEED, FEED_KINDS, FEED_ENTRIES and FEED_URL.
 bool KnownSetting(const std::string& name);
 
 /// Reads `text`, the bytes of a settings file; on a line it cannot take, false and the

@@ -8,28 +8,34 @@
 #include "host/screen.h"
 #include "host/stop_request.h"
 #include "settings/run_inputs.h"
+#include "watch/board_feed.h"
 #include "watch/board_settings.h"
 #include "watch/watcher.h"
 
 namespace {
 
 const char kHelp[] =
-    "Usage: kvz-xfer-watch [--page PAGE] BaseDir\n"
-    "       kvz-xfer-watch --settings FILE [--page PAGE]\n"
+    "Usage: kvz-xfer-watch [--page PAGE] [--feed FEED] BaseDir\n"
+    "       kvz-xfer-watch --settings FILE [--page PAGE] [--feed FEED]\n"
+    "       kvz-xfer-watch --print-feed BaseDir | --settings FILE\n"
     "Runs kvz-xfer BaseDir once, then again shortly after every change to the files it\n"
     "reads: the file PCBDAT names, the transfer log on its line 46, BaseDir's KVZ-XFER.CFG\n"
     "and kvz-xfer.pcb. It runs until SIGTERM or Ctrl-C, and exits 0.\n"
     "--page PAGE (or PAGE=): after each build that succeeds, the list is also written to\n"
     "the host file PAGE as a web page for the public, as kvz-xfer-view --html --public\n"
     "writes it (BOARDNAME, SYSOPNAME and PAGE_TITLE fill it in), replaced in one step.\n"
+    "--feed FEED (or FEED=): the board's newest transfers are also written to the host\n"
+    "file FEED as an Atom feed, replaced in one step: FEED_KINDS=uploads (the default) or\n"
+    "all, FEED_ENTRIES= at most (1 to 500, 50), FEED_URL= where it is served (its id),\n"
+    "PAGE_URL= where the page is. --print-feed prints that feed once and exits.\n"
     "\n"
     "Environment: PCBDAT, KVZ_DRIVE_C ... (as for kvz-xfer), NO_COLOR, and\n"
     "KVZ_WATCH_QUIET_MS, how long the files must be quiet before a build (200).\n"
     "--settings FILE takes them from FILE instead, one NAME=value a line, backslashes as\n"
     "they are, with KVZ_BASEDIR=BaseDir; \"#\" begins a comment line.\n"
     "Exit codes: 0 when stopped; 1 when a folder cannot be watched or kvz-xfer cannot be\n"
-    "started for a minute; 10 for a settings file that cannot be used; kvz-xfer's own for\n"
-    "wrong usage (PCBDAT unset: 10).\n"
+    "started for a minute, or the log cannot be read for --print-feed; 10 for settings\n"
+    "that cannot be used; kvz-xfer's own for wrong usage (PCBDAT unset: 10).\n"
     "See kvz-xfer-watch(1).\n";
 
 constexpr int kBadSettingsExitCode = 10;
@@ -43,6 +49,10 @@ bool TakeSettings(const std::string& file, std::string* base_dir) {
   std::string error;
   if (!in.is_open() || in.bad()) error = "it cannot be read";
   if (error.empty()) ParseBoardSettings(text, &settings, &error);
+  for (const auto& [name, value] : settings.variables) {
+    if (std::string problem = FeedSettingProblem(name, value); error.empty() && !problem.empty())
+      error = problem;
+  }
   if (error.empty() && settings.base_dir.empty())
     error = "it sets no KVZ_BASEDIR (the board's BaseDir, such as KVZ_BASEDIR=C:\\PPE\\KVZ\\)";
   for (const auto& [name, value] : settings.variables)
@@ -60,9 +70,33 @@ bool TakeSettings(const std::string& file, std::string* base_dir) {
   return true;
 }
 
-void Print(const char* text) {
-  host::StandardOutputWrite(reinterpret_cast<const uint8_t*>(text),
-                            std::char_traits<char>::length(text));
+void Print(const std::string& text) {
+  host::StandardOutputWrite(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+// Takes the option `name` out of the arguments, wherever it stands, with the value after it
+// when `value` is given; true when it was there.
+bool TakeOption(const char** arguments, int* count, const char* name, std::string* value) {
+  int width = value != nullptr ? 2 : 1;
+  for (int i = 0; i + width <= *count; ++i) {
+    if (std::string(arguments[i]) != name) continue;
+    if (value != nullptr) *value = arguments[i + 1];
+    for (int k = i; k + width < *count; ++k) arguments[k] = arguments[k + width];
+    *count -= width;
+    return true;
+  }
+  return false;
+}
+
+// The feed of the board, once, on standard output.
+int PrintFeed(const std::string& base_dir, const WebFiles& web) {
+  std::string feed, problem;
+  if (!MakeBoardFeed(base_dir, web.feed, web.page_settings, &feed, &problem)) {
+    ShowOnConsole("kvz-xfer-watch: the feed cannot be made: " + problem + "\n", kColourError);
+    return 1;
+  }
+  Print(feed);
+  return 0;
 }
 
 }  // namespace
@@ -73,15 +107,11 @@ int main(int argc, char** argv) {
   if (count == 1 && std::string(arguments[0]) == "--help") return Print(kHelp), 0;
   if (count == 1 && std::string(arguments[0]) == "--version")
     return Print("kvz-xfer-watch 2.0\n"), 0;
-  // "--page PAGE" may stand anywhere; it goes before PAGE= from the environment.
-  std::string page;
-  for (int i = 0; i + 1 < count; ++i) {
-    if (std::string(arguments[i]) != "--page") continue;
-    page = arguments[i + 1];
-    for (int k = i; k + 2 < count; ++k) arguments[k] = arguments[k + 2];
-    count -= 2;
-    break;
-  }
+  // The options may stand anywhere; they go before PAGE= and FEED= from the environment.
+  std::string page, feed;
+  bool page_given = TakeOption(arguments, &count, "--page", &page);
+  bool feed_given = TakeOption(arguments, &count, "--feed", &feed);
+  bool print_feed = TakeOption(arguments, &count, "--print-feed", nullptr);
   std::string base_dir = count >= 1 ? arguments[0] : "";
   if (count == 2 && std::string(arguments[0]) == "--settings") {
     host::ScreenOpen();
@@ -99,17 +129,32 @@ int main(int argc, char** argv) {
     return error != 0 ? error : exit_code;
   }
   host::ScreenOpen();
+  // The settings file's variables are in the environment by now: the web files' go to
+  // them from here, once.
+  WebFiles web;
+  std::string problem;
+  web.feed = FeedSettingsFromEnvironment(&problem);
+  if (!problem.empty()) {
+    ShowOnConsole("kvz-xfer-watch: " + problem + "\n", kColourError);
+    return kBadSettingsExitCode;
+  }
+  web.page_settings = PageSettingsFromEnvironment();
+  if (const char* setting = host::LookUpEnvironment("PAGE"); !page_given && setting != nullptr)
+    page = setting;
+  web.page = page;
+  if (feed_given) web.feed.file = feed;
+  if (print_feed) {
+    int exit_code = PrintFeed(base_dir, web);
+    host::ScreenClose();
+    return exit_code;
+  }
   if (int error = host::InstallStopRequest(); error != 0) {
     ShowOnConsole("kvz-xfer-watch: the stop signals cannot be handled (error " +
                       std::to_string(error) + "), so a stop would leave a build half done\n",
                   kColourError);
     return 1;
   }
-  if (const char* setting = host::LookUpEnvironment("PAGE"); page.empty() && setting != nullptr)
-    page = setting;
-  // The settings file's variables are in the environment by now: the page's go to it from
-  // here, once.
-  int exit_code = WatchBoard(base_dir, page, PageSettingsFromEnvironment());
+  int exit_code = WatchBoard(base_dir, web);
   host::ScreenClose();
   return exit_code;
 }

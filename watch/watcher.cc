@@ -18,6 +18,7 @@
 #include "host/stop_request.h"
 #include "text/io_stop.h"
 #include "watch/back_off.h"
+#include "watch/board_feed.h"
 #include "watch/board_files.h"
 #include "watch/build_report.h"
 
@@ -67,8 +68,8 @@ bool SameName(const std::string& a, const std::string& b) {
 
 class Watcher {
  public:
-  Watcher(const std::string& base_dir, const std::string& page, const PageSettings& settings)
-      : base_dir_(base_dir), page_(page), page_settings_(settings), quiet_(QuietMs()) {}
+  Watcher(const std::string& base_dir, const WebFiles& web)
+      : base_dir_(base_dir), web_(web), quiet_(QuietMs()) {}
 
   int Run() {
     if (int error = host::OpenChangeWatch(); error != 0) {
@@ -78,7 +79,9 @@ class Watcher {
       return kGaveUpExitCode;
     }
     BoardDescription board = DescribeBoard(base_dir_);
-    if (!page_.empty()) board.line.insert(board.line.size() - 1, ", page " + page_);
+    if (!web_.page.empty()) board.line.insert(board.line.size() - 1, ", page " + web_.page);
+    if (!web_.feed.file.empty())
+      board.line.insert(board.line.size() - 1, ", feed " + web_.feed.file);
     ShowOnConsole(LocalTimeNow() + " " + board.line);
     if (!board.problems.empty()) ShowOnConsole(board.problems, kColourError);
     Build("start");
@@ -258,12 +261,13 @@ class Watcher {
     build_retry_.Succeeded();
     long ms = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
-    // The page first: once the journal says the list is rebuilt, the page is too.
-    std::string page_failure = run.exit_code == 0 && !page_.empty() ? WritePage() : "";
+    // The page and the feed first: once the journal says the list is rebuilt, they are too.
+    std::string failures = run.exit_code == 0 && !web_.page.empty() ? WritePage() : "";
+    if (run.exit_code == 0 && !web_.feed.file.empty()) failures += WriteFeed();
     ShowOnConsole(
         DescribeBuild(LocalTimeNow(), what_changed, error, run, ms, host::StopRequested()),
         run.exit_code != 0 ? kColourError : kColourNormal);
-    if (!page_failure.empty()) ShowOnConsole(page_failure, kColourError);
+    if (!failures.empty()) ShowOnConsole(failures, kColourError);
   }
 
   // The list as a web page for the public, replaced as the list is: a reader gets the old
@@ -273,12 +277,26 @@ class Watcher {
     std::string list;
     int error = ReadWholeFile(base_dir_ + kListName, &list);
     if (error == 0) {
-      error = ReplaceWholeFile(page_, RenderPublicHtml(ParseDisplayFile(list),
-                                                       PublicPageFrom(page_settings_, kPageTitle)));
+      error = ReplaceWholeFile(
+          web_.page,
+          RenderPublicHtml(ParseDisplayFile(list), PublicPageFrom(web_.page_settings, kPageTitle)));
     }
     if (error == 0) return "";
-    return "  the page " + page_ + " cannot be written: " + ErrorMeaning(error) +
+    return "  the page " + web_.page + " cannot be written: " + ErrorMeaning(error) +
            "; the old page stays\n";
+  }
+
+  // The board's feed, made from the log and replaced as the page is; gives the line that
+  // says why it stays as it was, or "".
+  std::string WriteFeed() {
+    std::string feed, problem;
+    if (!MakeBoardFeed(base_dir_, web_.feed, web_.page_settings, &feed, &problem))
+      return "  the feed " + web_.feed.file + " cannot be made: " + problem +
+             "; the old feed stays\n";
+    int error = ReplaceWholeFile(web_.feed.file, feed);
+    if (error == 0) return "";
+    return "  the feed " + web_.feed.file + " cannot be written: " + ErrorMeaning(error) +
+           "; the old feed stays\n";
   }
 
   // A build that cannot be started is tried again with a growing delay, then given up.
@@ -296,8 +314,7 @@ class Watcher {
   }
 
   const std::string base_dir_;
-  const std::string page_;
-  const PageSettings page_settings_;
+  const WebFiles web_;
   const long quiet_;
   std::vector<BoardFile> files_;
   std::map<std::string, int> watches_;
@@ -322,7 +339,6 @@ void ShowOnConsole(const std::string& text, ConsoleColour colour) {
   host::ScreenSetForeground(kColourNormal);
 }
 
-int WatchBoard(const std::string& base_dir, const std::string& page,
-               const PageSettings& page_settings) {
-  return Watcher(base_dir, page, page_settings).Run();
+int WatchBoard(const std::string& base_dir, const WebFiles& web) {
+  return Watcher(base_dir, web).Run();
 }

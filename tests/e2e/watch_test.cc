@@ -394,7 +394,8 @@ TEST(Watch, AnswersHelpAndVersionAndWrongUsageAsTheCompilerDoes) {
   EXPECT_EQ(version.out, "kvz-xfer-watch 2.0\n");
   RunResult help = e2e::Run({"--help"}, {}, options);
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out.rfind("Usage: kvz-xfer-watch [--page PAGE] BaseDir\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: kvz-xfer-watch [--page PAGE] [--feed FEED] BaseDir\n", 0), 0u)
+      << help.out;
   EXPECT_EQ(help.err, "");
   RunResult no_pcbdat = e2e::Run({"/base/"}, {}, options);
   EXPECT_EQ(no_pcbdat.exit_code, 10);

@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/board.h"
+#include "tests/e2e/watch_process.h"
+
+// The watcher's feed of the board's newest transfers, end to end: the built watcher on a
+// fixture board, the feed's bytes as its folder holds them.
+namespace e2e {
+namespace {
+
+using std::chrono::milliseconds;
+
+void Append(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+}
+
+std::string Upload(const std::string& user, const std::string& time = "18:30") {
+  return "(U)," + user + ",12-22-26," + time + "," + user + ".ZIP,Z,0,900\r\n";
+}
+std::string Download(const std::string& user) {
+  return "(D)," + user + ",12-22-26,18:31,GAME.ZIP,Z,0,900\r\n";
+}
+
+void SetUpBoard(Board& board, const std::string& log) {
+  board.SetLogPathLine(board.Path("DOWNLOAD.TXT"));
+  board.SetConfig("2\r\nD\r\nU\r\n");
+  board.SetLog(log);
+  board.SetTemplate("%DIR% %USER%\r\n%DIR% %USER%\r\n");
+}
+
+Environment FeedEnvironment(const Board& board, const Environment& settings) {
+  Environment environment = board.BoardEnvironment();
+  environment.push_back("TZ=EST5EDT");
+  environment.insert(environment.end(), settings.begin(), settings.end());
+  return environment;
+}
+
+// What the feed holds between `<tag>` and `</tag>` in each entry, newest first.
+std::vector<std::string> EntryValues(const std::string& feed, const std::string& tag) {
+  std::vector<std::string> values;
+  for (size_t at = feed.find("<entry>"); at != std::string::npos;
+       at = feed.find("<entry>", at + 1)) {
+    size_t start = feed.find("<" + tag, at);
+    start = feed.find('>', start) + 1;
+    values.push_back(feed.substr(start, feed.find("</" + tag + ">", start) - start));
+  }
+  return values;
+}
+
+// Each entry's id by its title.
+std::map<std::string, std::string> IdsByTitle(const std::string& feed) {
+  std::map<std::string, std::string> ids;
+  std::vector<std::string> titles = EntryValues(feed, "title"), id = EntryValues(feed, "id");
+  for (size_t i = 0; i < titles.size(); ++i) ids[titles[i]] = id[i];
+  return ids;
+}
+
+bool Whole(const std::string& feed) {
+  return feed.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n", 0) == 0 && feed.size() > 8 &&
+         feed.compare(feed.size() - 8, 8, "</feed>\n") == 0;
+}
+
+RunResult PrintFeed(const Board& board, const Environment& settings) {
+  RunOptions options;
+  options.program = WatcherPath();
+  return e2e::Run({"--print-feed", board.dir()}, FeedEnvironment(board, settings), options);
+}
+
+// Waits until the feed names `title`; false after 10 s.
+bool FeedNames(WatchProcess& watch, const std::string& feed, const std::string& title) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ReadFile(feed).find("<title>" + title + "</title>") == std::string::npos) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    watch.BuildsAfter(milliseconds(10));
+  }
+  return true;
+}
+
+// A board of three uploads and a download, from the start of the watcher to an append and a
+// rotation: the new upload first within a moment, the download left out, and every line's
+// id the same at each build.
+TEST(Feed, FollowsTheLogAndKeepsEachLinesId) {
+  Board board;
+  SetUpBoard(board, Upload("ANN") + Download("BOB") + Upload("CAT") + Upload("CAT"));
+  TempFolder site;
+  const std::string feed = site.path() + "transfers.xml";
+  WatchProcess watch(board.dir(), FeedEnvironment(board, {}), {"--feed", feed});
+  ASSERT_TRUE(watch.WaitForBuilds(1)) << watch.screen();
+  std::string first_line = watch.screen().substr(0, watch.screen().find('\n'));
+  EXPECT_EQ(first_line.substr(first_line.size() - feed.size() - 7), ", feed " + feed);
+  const std::string at_start = ReadFile(feed);
+  ASSERT_TRUE(Whole(at_start)) << at_start;
+  EXPECT_EQ(EntryValues(at_start, "title"),
+            (std::vector<std::string>{"CAT.ZIP, uploaded by CAT", "CAT.ZIP, uploaded by CAT",
+                                      "ANN.ZIP, uploaded by ANN"}));
+  std::vector<std::string> ids = EntryValues(at_start, "id");
+  EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 3u) << at_start;
+  EXPECT_EQ(EntryValues(at_start, "updated")[0], "2026-12-22T18:30:00-05:00");
+
+  Append(board.Path("DOWNLOAD.TXT"), Upload("DAN", "18:45"));
+  ASSERT_TRUE(FeedNames(watch, feed, "DAN.ZIP, uploaded by DAN")) << watch.screen();
+  std::string appended = ReadFile(feed);
+  EXPECT_EQ(EntryValues(appended, "title")[0], "DAN.ZIP, uploaded by DAN");
+  EXPECT_EQ(EntryValues(appended, "updated")[0], "2026-12-22T18:45:00-05:00");
+  EXPECT_NE(appended.find("<updated>2026-12-22T18:45:00-05:00</updated>\n  <author>"),
+            std::string::npos);
+  std::vector<std::string> after = EntryValues(appended, "id");
+  EXPECT_EQ(std::vector<std::string>(after.begin() + 1, after.end()), ids);
+
+  // A rotation that keeps the newest lines: the old log moved away, a new one begun.
+  std::filesystem::rename(board.Path("DOWNLOAD.TXT"), board.Path("DOWNLOAD.OLD"));
+  WriteFile(board.Path("DOWNLOAD.NEW"), Upload("CAT") + Upload("DAN", "18:45") + Upload("EVE"));
+  std::filesystem::rename(board.Path("DOWNLOAD.NEW"), board.Path("DOWNLOAD.TXT"));
+  ASSERT_TRUE(FeedNames(watch, feed, "EVE.ZIP, uploaded by EVE")) << watch.screen();
+  std::map<std::string, std::string> rotated = IdsByTitle(ReadFile(feed));
+  EXPECT_EQ(rotated.size(), 3u);
+  EXPECT_EQ(rotated["DAN.ZIP, uploaded by DAN"], after[0]);
+  EXPECT_EQ(rotated["CAT.ZIP, uploaded by CAT"], ids[1]);  // the older CAT of the two
+  EXPECT_EQ(ListFolder(site.path()), std::vector<std::string>{"transfers.xml"});
+}
+
+// The settings of the feed, as the one-shot print shows them.
+TEST(Feed, TheSettingsChooseItsEntriesAndLinks) {
+  Board board;
+  SetUpBoard(board, Upload("ANN") + Download("BOB") + "a line of no transfer\r\n" +
+                        "(U),TOO,FEW,FIELDS\r\n" + Upload("CAT") + Download("DOT"));
+  struct Case {
+    const char* name;
+    Environment settings;
+    std::vector<std::string> titles;
+    std::vector<std::string> in_feed;
+  } cases[] = {
+      {"uploads by default", {}, {"CAT.ZIP, uploaded by CAT", "ANN.ZIP, uploaded by ANN"}, {}},
+      {"all",
+       {"FEED_KINDS=all"},
+       {"GAME.ZIP, downloaded by DOT", "CAT.ZIP, uploaded by CAT", "GAME.ZIP, downloaded by BOB",
+        "ANN.ZIP, uploaded by ANN"},
+       {}},
+      {"held to FEED_ENTRIES",
+       {"FEED_KINDS=ALL", "FEED_ENTRIES=2"},
+       {"GAME.ZIP, downloaded by DOT", "CAT.ZIP, uploaded by CAT"},
+       {}},
+      {"named and linked",
+       {"FEED_ENTRIES=1", "BOARDNAME=Night Owl BBS", "SYSOPNAME=Ann Example",
+        "FEED_URL=https://bbs.example/transfers.xml", "PAGE_URL=https://bbs.example/"},
+       {"CAT.ZIP, uploaded by CAT"},
+       {"  <title>Night Owl BBS</title>\n  <id>https://bbs.example/transfers.xml</id>\n",
+        "<author><name>Ann Example</name></author>\n"
+        "  <link rel=\"self\" type=\"application/atom+xml\" "
+        "href=\"https://bbs.example/transfers.xml\"/>\n"
+        "  <link rel=\"alternate\" type=\"text/html\" href=\"https://bbs.example/\"/>\n"}},
+      {"PAGE_TITLE first", {"PAGE_TITLE=New files", "BOARDNAME=Night Owl"}, {}, {
+         "<title>New files</title>", "<name>Night Owl</name>"}},
+  };
+  for (const Case& c : cases) {
+    RunResult run = PrintFeed(board, c.settings);
+    EXPECT_EQ(run.exit_code, 0) << c.name << run.err;
+    EXPECT_EQ(run.err, "") << c.name;
+    EXPECT_TRUE(Whole(run.out)) << c.name << run.out;
+    if (!c.titles.empty()) {
+      EXPECT_EQ(EntryValues(run.out, "title"), c.titles) << c.name;
+    }
+    for (const std::string& text : c.in_feed)
+      EXPECT_NE(run.out.find(text), std::string::npos) << c.name << ": " << text << "\n" << run.out;
+  }
+  // Without FEED_URL the id is the board folder's on this host: the same at every run.
+  RunResult once = PrintFeed(board, {}), again = PrintFeed(board, {});
+  EXPECT_EQ(once.out, again.out);
+  EXPECT_EQ(once.out.find("<link"), std::string::npos);
+  std::string folder_name = std::filesystem::path(board.dir()).parent_path().filename().string();
+  EXPECT_NE(once.out.find("<title>" + folder_name + "</title>"), std::string::npos) << once.out;
+  EXPECT_NE(once.out.find("  <id>urn:uuid:"), std::string::npos);
+}
+
+TEST(Feed, SettingsItCannotUseAreSaidInWords) {
+  Board board;
+  SetUpBoard(board, Upload("ANN"));
+  struct Case {
+    Environment settings;
+    const char* says;
+  } cases[] = {
+      {{"FEED_ENTRIES=0"}, "FEED_ENTRIES=0 is not a number from 1 to 500"},
+      {{"FEED_ENTRIES=501"}, "FEED_ENTRIES=501 is not a number from 1 to 500"},
+      {{"FEED_ENTRIES=ten"}, "FEED_ENTRIES=ten is not a number from 1 to 500"},
+      {{"FEED_KINDS=new"}, "FEED_KINDS=new is neither uploads (new files only) nor all"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = PrintFeed(board, c.settings);
+    EXPECT_EQ(run.exit_code, 10) << c.says;
+    EXPECT_EQ(run.err, std::string("kvz-xfer-watch: ") + c.says + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+  std::filesystem::remove(board.Path("DOWNLOAD.TXT"));
+  RunResult missing = PrintFeed(board, {});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.err, "kvz-xfer-watch: the feed cannot be made: the log " +
+                             board.Path("DOWNLOAD.TXT") + " cannot be read: file not found\n");
+}
+
+// A caller's name and an uploaded file's name, whatever they hold, are text in the feed.
+TEST(Feed, AHostileCallersNameAndFileNameAreText) {
+  Board board;
+  SetUpBoard(board,
+             "(U),<script>alert(1)</script>,12-22-26,18:30,@HANGUP@.ZIP,Z,0,900\r\n"
+             "(U),\x1B[2J\x8E\x81LLER & \"SON\",12-22-26,18:31,]]>.ZIP,Z,0,900\r\n");
+  RunResult run = PrintFeed(board, {});
+  EXPECT_EQ(EntryValues(run.out, "title"),
+            (std::vector<std::string>{
+                "]]&gt;.ZIP, uploaded by ?[2J\xC3\x84\xC3\xBCLLER &amp; &quot;SON&quot;",
+                "@HANGUP@.ZIP, uploaded by &lt;script&gt;alert(1)&lt;/script&gt;"}));
+  EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
+}
+
+// The whole feed of a small board, byte for byte: the same from the Linux watcher and from
+// the Windows one under Wine. An entry's id is Python's uuid.uuid5(uuid.uuid5(OURS,
+// "feed\n" + FEED_URL), line + "\n0"), OURS being 6e07f664-4a75-4348-8470-7f3fa9f05790.
+TEST(Feed, IsTheSameOnEveryHost) {
+  Board board;
+  SetUpBoard(board, "(U),JOHN DOE,07-04-26,09:05,NEWGAME.ZIP,Z,0,1150\r\n" + Download("ANN") +
+                        Upload("ANN") + "\x1A(U),AFTER,THE,END\r\n");
+  RunResult run = PrintFeed(board, {"FEED_KINDS=all", "BOARDNAME=Night Owl BBS",
+                                    "FEED_URL=https://bbs.example/transfers.xml"});
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n"
+            "  <title>Night Owl BBS</title>\n"
+            "  <id>https://bbs.example/transfers.xml</id>\n"
+            "  <updated>2026-12-22T18:30:00-05:00</updated>\n"
+            "  <author><name>Night Owl BBS</name></author>\n"
+            "  <link rel=\"self\" type=\"application/atom+xml\" "
+            "href=\"https://bbs.example/transfers.xml\"/>\n"
+            "  <generator>kvz-xfer-watch</generator>\n"
+            "  <entry>\n"
+            "    <title>ANN.ZIP, uploaded by ANN</title>\n"
+            "    <id>urn:uuid:d19c468e-5395-51da-821f-5db5d6a2b62f</id>\n"
+            "    <updated>2026-12-22T18:30:00-05:00</updated>\n"
+            "    <content type=\"text\">protocol Z, 900 cps, errors: 0</content>\n"
+            "  </entry>\n"
+            "  <entry>\n"
+            "    <title>GAME.ZIP, downloaded by ANN</title>\n"
+            "    <id>urn:uuid:b1ac0810-63ac-5770-90ea-c55035d03f06</id>\n"
+            "    <updated>2026-12-22T18:31:00-05:00</updated>\n"
+            "    <content type=\"text\">protocol Z, 900 cps, errors: 0</content>\n"
+            "  </entry>\n"
+            "  <entry>\n"
+            "    <title>NEWGAME.ZIP, uploaded by JOHN DOE</title>\n"
+            "    <id>urn:uuid:8e85948a-6f34-58ea-badf-661090c5b633</id>\n"
+            "    <updated>2026-07-04T09:05:00-04:00</updated>\n"
+            "    <content type=\"text\">protocol Z, 1150 cps, errors: 0</content>\n"
+            "  </entry>\n"
+            "</feed>\n");
+}
+
+// A feed reader polling while the watcher replaces the feed 200 times gets a whole feed
+// every time; a build that fails leaves the feed as it was, and one that cannot be written
+// is said.
+TEST(Feed, AReaderNeverSeesItTornAndAFailedBuildLeavesIt) {
+  Board board;
+  SetUpBoard(board, Upload("ANN"));
+  TempFolder site;
+  const std::string feed = site.path() + "transfers.xml";
+  WatchProcess watch(board.dir(), FeedEnvironment(board, {}), {"--feed", feed}, 0);
+  ASSERT_TRUE(watch.WaitForBuilds(1)) << watch.screen();
+  std::atomic<bool> done = false;
+  long reads = 0, bad = 0;
+  std::thread reader([&] {
+    for (; !done; ++reads) bad += Whole(ReadFile(feed)) ? 0 : 1;
+  });
+  constexpr int kBuilds = 200;
+  for (int n = 1; n <= kBuilds; ++n) {
+    std::string user = "R" + std::to_string(n);
+    Append(board.Path("DOWNLOAD.TXT"), Upload(user));
+    ASSERT_TRUE(FeedNames(watch, feed, user + ".ZIP, uploaded by " + user)) << watch.screen();
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(bad, 0) << "of " << reads << " reads";
+  EXPECT_EQ(EntryValues(ReadFile(feed), "title").size(), 50u);
+
+  const std::string before = ReadFile(feed);
+  int builds = watch.BuildsAfter(milliseconds(0));
+  std::filesystem::rename(board.Path("kvz-xfer.pcb"), board.Path("template.bak"));
+  Append(board.Path("DOWNLOAD.TXT"), Upload("LOST"));
+  ASSERT_TRUE(watch.WaitForBuilds(builds + 1)) << watch.screen();
+  EXPECT_NE(watch.screen().find("exit code 2"), std::string::npos) << watch.screen();
+  EXPECT_EQ(ReadFile(feed), before);
+  EXPECT_EQ(ListFolder(site.path()), std::vector<std::string>{"transfers.xml"});
+}
+
+TEST(Feed, AFeedThatCannotBeWrittenIsSaid) {
+  Board board;
+  SetUpBoard(board, Upload("ANN"));
+  const std::string feed = board.Path("no-such-folder/transfers.xml");
+  WatchProcess watch(board.dir(), FeedEnvironment(board, {}), {"--feed", feed});
+  ASSERT_TRUE(watch.WaitForText(" cannot be written: ", 1)) << watch.screen();
+  Append(board.Path("DOWNLOAD.TXT"), Upload("BOB"));
+  ASSERT_TRUE(watch.WaitForText(" cannot be written: ", 2)) << watch.screen();
+  EXPECT_NE(watch.screen().find("\n  the feed " + feed +
+                                " cannot be written: path not found; the old feed stays\n"),
+            std::string::npos)
+      << watch.screen();
+  EXPECT_EQ(board.List(), "U ANN\r\nU BOB\r\n");
+}
+
+// With FEED_URL, the page names the feed in its head, so that a browser or a reader finds
+// it from the page; without, it names none.
+TEST(Feed, ThePageNamesTheFeed) {
+  Board board;
+  board.SetOldList("@BOARDNAME@\r\n");
+  RunOptions options;
+  options.program = ViewerPath();
+  auto page = [&](const Environment& settings) {
+    return e2e::Run({"--html", "--public", board.Path("xfers.pcb")}, settings, options).out;
+  };
+  std::string linked = page({"BOARDNAME=Night \"Owl\"", "FEED_URL=https://bbs.example/a.xml?b&c"});
+  EXPECT_NE(linked.find("</title>\n<link rel=\"alternate\" type=\"application/atom+xml\" "
+                        "title=\"Night &quot;Owl&quot;\" href=\"https://bbs.example/a.xml?b&amp;c\">\n"
+                        "<style>"),
+            std::string::npos)
+      << linked;
+  EXPECT_EQ(page({"BOARDNAME=Night Owl"}).find("<link"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e

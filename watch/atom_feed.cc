@@ -1,0 +1,114 @@
+#include "watch/atom_feed.h"
+
+#include <cstdint>
+
+#include "display/cp437.h"
+#include "display/screen_text.h"
+
+namespace {
+
+// The log's text (code page 437) as XML text: markup as entities, control bytes as "?".
+std::string FromLog(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) {
+    auto byte = static_cast<uint8_t>(c);
+    if (const char* entity = Entity(c); entity != nullptr) {
+      out += entity;
+    } else if (c == '"') {
+      out += "&quot;";
+    } else {
+      out += byte < 32 || byte == 127 ? "?" : Cp437ToUtf8(byte);
+    }
+  }
+  return out;
+}
+
+// Days from 1970-01-01 to a date of the Gregorian calendar.
+long DaysSinceEpoch(long year, long month, long day) {
+  year -= month <= 2 ? 1 : 0;
+  long era = (year >= 0 ? year : year - 399) / 400;
+  long year_of_era = year - era * 400;
+  long day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  long day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+std::string TwoDigits(long value) {
+  return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
+         static_cast<char>('0' + value % 10);
+}
+
+// "YYYY-MM-DDTHH:MM:SS" of the clock's fields in `time`.
+std::string ClockText(const std::tm& time) {
+  return std::to_string(time.tm_year + 1900) + "-" + TwoDigits(time.tm_mon + 1) + "-" +
+         TwoDigits(time.tm_mday) + "T" + TwoDigits(time.tm_hour) + ":" + TwoDigits(time.tm_min) +
+         ":" + TwoDigits(time.tm_sec);
+}
+
+std::string UtcText(std::time_t time) {
+  const std::tm* utc = std::gmtime(&time);
+  return utc != nullptr ? ClockText(*utc) + "Z" : "1980-01-01T00:00:00Z";
+}
+
+std::string EntryTitle(const Transfer& transfer) {
+  return FromLog(transfer.file) + (transfer.upload ? ", uploaded by " : ", downloaded by ") +
+         FromLog(transfer.caller);
+}
+
+std::string EntryContent(const Transfer& transfer) {
+  bool rate_is_number = !transfer.rate.empty() &&
+                        transfer.rate.find_first_not_of("0123456789") == std::string::npos;
+  return "protocol " + FromLog(transfer.protocol) + ", " +
+         (rate_is_number ? FromLog(transfer.rate) + " cps"
+                         : "rate " + FromLog(transfer.rate)) +
+         ", errors: " + FromLog(transfer.errors);
+}
+
+}  // namespace
+
+std::string FeedTime(const Transfer& transfer) {
+  std::tm local = {};
+  local.tm_year = transfer.year - 1900;
+  local.tm_mon = transfer.month - 1;
+  local.tm_mday = transfer.day;
+  local.tm_hour = transfer.hour;
+  local.tm_min = transfer.minute;
+  local.tm_isdst = -1;  // the host's rules say whether summer time was in force
+  std::time_t at = std::mktime(&local);
+  if (at == static_cast<std::time_t>(-1)) return ClockText(local) + "Z";
+  long as_if_utc = DaysSinceEpoch(local.tm_year + 1900L, local.tm_mon + 1L, local.tm_mday) * 86400 +
+                   local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+  long offset_minutes = (as_if_utc - static_cast<long>(at)) / 60;
+  long shown = offset_minutes < 0 ? -offset_minutes : offset_minutes;
+  return ClockText(local) + (offset_minutes < 0 ? "-" : "+") + TwoDigits(shown / 60) + ":" +
+         TwoDigits(shown % 60);
+}
+
+std::string RenderAtomFeed(const FeedHead& head, const std::vector<FeedEntry>& entries) {
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n"
+      "  <title>" + AttributeText(head.title) + "</title>\n"
+      "  <id>" + AttributeText(head.id) + "</id>\n"
+      "  <updated>" + (entries.empty() ? UtcText(head.made_at) : FeedTime(entries[0].transfer)) +
+      "</updated>\n"
+      "  <author><name>" + AttributeText(head.author) + "</name></author>\n";
+  if (!head.self_url.empty())
+    out += "  <link rel=\"self\" type=\"application/atom+xml\" href=\"" +
+           AttributeText(head.self_url) + "\"/>\n";
+  std::string page_link;
+  if (!head.page_url.empty())
+    page_link = "<link rel=\"alternate\" type=\"text/html\" href=\"" + AttributeText(head.page_url) +
+                "\"/>\n";
+  out += (page_link.empty() ? "" : "  " + page_link) + "  <generator>kvz-xfer-watch</generator>\n";
+  for (const FeedEntry& entry : entries) {
+    out += "  <entry>\n"
+           "    <title>" + EntryTitle(entry.transfer) + "</title>\n"
+           "    <id>" + AttributeText(entry.id) + "</id>\n"
+           "    <updated>" + FeedTime(entry.transfer) + "</updated>\n" +
+           (page_link.empty() ? "" : "    " + page_link) +
+           "    <content type=\"text\">" + EntryContent(entry.transfer) + "</content>\n"
+           "  </entry>\n";
+  }
+  return out + "</feed>\n";
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+/// A transfer as a line of the board's log tells it; the texts are the log's bytes (code
+/// page 437).
+struct Transfer {
+  bool upload = false;   ///< "(U)"; else "(D)", a download
+  std::string caller;    ///< the caller's name
+  std::string file;      ///< the file's name
+  std::string protocol;  ///< the protocol's letter
+  std::string errors;    ///< the number of transfer errors
+  std::string rate;      ///< characters per second, or a word such as "External"
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;  ///< when, by the board's clock
+};
+
+/// What a line begins with when it tells a transfer: 'U', 'D', or 0 for neither.
+char TransferKind(std::string_view line);
+
+/// Reads a log line of eight comma-separated fields ("(U),JOHN DOE,08-14-96,21:05,GAME.ZIP,
+/// Z,0,1150"). False for a line that tells no transfer: fewer fields, neither "(U)" nor "(D)"
+/// first, or a date or time that is none. A two-digit year is 1980 to 2079, as DOS's clock
+/// counts from 1980; "19YY" and four digits are the year as written.
+bool ReadTransfer(std::string_view line, Transfer* transfer);
