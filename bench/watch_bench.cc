@@ -1,8 +1,9 @@
 // Measures kvz-xfer-watch on a typical board in a temporary folder: the time from the close
-// of an append to the new list in place and to the new web page in place (median and 95th
-// percentile over 100 appends, also less the quiet period), the CPU ticks it uses while
-// idle, and its peak resident memory after the first build and after 10,000 builds (each
-// with its page).
+// of an append to the new list in place, to the new web page in place and to the new feed in
+// place (median and 95th percentile over 100 appends, also less the quiet period), the same
+// on a log of a million lines, the bytes one making of the feed reads of that log, the CPU
+// ticks it uses while idle, and its peak resident memory after the first build and after
+// 10,000 builds (each with its page and its feed).
 //
 //   watch_bench KVZ-XFER-WATCH [--appends 100] [--idle-seconds 60] [--builds 10000]
 #include <signal.h>
@@ -44,13 +45,15 @@ std::string Entry(const std::string& user) {
 }
 std::string User(long n) { return "USER " + std::to_string(n); }
 
-// Waits until the file `name` shows `user`; it is replaced by a rename, so it is whole.
+// Waits until the file `name` shows `user`, before a blank (the list, the page) or markup
+// (the feed); it is replaced by a rename, so it is whole.
 void WaitFor(const std::string& name, const std::string& user) {
-  while (Read(name).find(user + " ") == std::string::npos) {
+  for (std::string bytes = Read(name);
+       bytes.find(user + " ") == std::string::npos && bytes.find(user + "<") == std::string::npos;
+       bytes = Read(name)) {
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
 }
-void WaitForList(const std::string& user) { WaitFor("xfers.pcb", user); }
 
 // A field of /proc/PID/status, in kB.
 long StatusKib(pid_t pid, const std::string& field) {
@@ -61,13 +64,19 @@ long StatusKib(pid_t pid, const std::string& field) {
   return -1;
 }
 
-pid_t StartWatcher(const std::string& watcher, long quiet_ms, const std::string& page = "") {
+// Starts the watcher with its page and its feed, or with `option` (--print-feed) alone.
+pid_t StartWatcher(const std::string& watcher, long quiet_ms, const char* option = nullptr) {
+  std::fflush(stdout);  // else the child would print it again
   pid_t pid = fork();
   if (pid == 0) {
-    freopen("/dev/null", "w", stderr);
+    if (freopen("/dev/null", "w", stderr) == nullptr ||
+        freopen("/dev/null", "w", stdout) == nullptr)
+      _exit(127);
     setenv("PCBDAT", (folder + "PCBOARD.DAT").c_str(), 1);
     setenv("KVZ_WATCH_QUIET_MS", std::to_string(quiet_ms).c_str(), 1);
-    if (!page.empty()) setenv("PAGE", page.c_str(), 1);
+    setenv("PAGE", (folder + "transfers.html").c_str(), 1);
+    setenv("FEED", (folder + "transfers.xml").c_str(), 1);
+    if (option != nullptr) execl(watcher.c_str(), watcher.c_str(), option, folder.c_str(), nullptr);
     execl(watcher.c_str(), watcher.c_str(), folder.c_str(), nullptr);
     _exit(127);
   }
@@ -82,6 +91,63 @@ void StopWatcher(pid_t pid) {
 double Percentile(std::vector<double> values, double share) {
   std::sort(values.begin(), values.end());
   return values[static_cast<size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+// A field of /proc/PID/io.
+long long IoField(pid_t pid, const std::string& field) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  for (std::string line; std::getline(io, line);) {
+    if (line.rfind(field + ":", 0) == 0) return std::atoll(line.c_str() + field.size() + 1);
+  }
+  return -1;
+}
+
+// The bytes that one --print-feed reads in all, looked at once it has ended and before it
+// is reaped.
+long long BytesOneFeedReads(const std::string& watcher) {
+  pid_t pid = StartWatcher(watcher, 0, "--print-feed");
+  siginfo_t info;
+  waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+  long long bytes = IoField(pid, "rchar");
+  waitpid(pid, nullptr, 0);
+  return bytes;
+}
+
+// A log of `lines` uploads; the board's own file names it.
+void WriteLog(long lines) {
+  std::string log;
+  for (long n = 1; n <= lines; ++n) log += Entry("OLD " + std::to_string(n));
+  Write("DOWNLOAD.TXT", log);
+}
+
+// The time from each append's close to the list, the page and the feed in place.
+void MeasureLatency(const std::string& watcher, long appends, const std::string& log_size) {
+  std::filesystem::remove(folder + "transfers.xml");
+  pid_t pid = StartWatcher(watcher, kQuietMs);
+  WaitFor("transfers.xml", "OLD");
+  std::vector<double> latencies[3];
+  const char* const files[3] = {"xfers.pcb", "transfers.html", "transfers.xml"};
+  for (long n = 1; n <= appends; ++n) {
+    Write("DOWNLOAD.TXT", Entry(User(n)), true);  // closed when this returns
+    auto closed = Clock::now();
+    for (int file = 0; file < 3; ++file) {
+      WaitFor(files[file], User(n));
+      latencies[file].push_back(
+          std::chrono::duration<double, std::milli>(Clock::now() - closed).count());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  StopWatcher(pid);
+  const char* const names[3] = {"list", "page", "feed"};
+  for (int file = 0; file < 3; ++file) {
+    double median = Percentile(latencies[file], 0.5), p95 = Percentile(latencies[file], 0.95);
+    std::printf(
+        "%s, append to %s in place, %ld appends: median %.1f ms, p95 %.1f ms; "
+        "less the %ld ms quiet period: median %.1f ms, p95 %.1f ms\n",
+        log_size.c_str(), names[file], appends, median, p95, kQuietMs, median - kQuietMs,
+        p95 - kQuietMs);
+  }
+  std::fflush(stdout);
 }
 
 long Option(int argc, char** argv, const char* name, long fallback) {
@@ -110,36 +176,28 @@ int main(int argc, char** argv) {
   for (int line = 1; line <= 45; ++line) dat += "LINE " + std::to_string(line) + "\r\n";
   Write("PCBOARD.DAT", dat + folder + "DOWNLOAD.TXT\r\n");
   Write("KVZ-XFER.CFG", "10\r\ndownload\r\nupload\r\n");
-  std::string log;
-  for (long n = 1; n <= 1000; ++n) log += Entry("OLD " + std::to_string(n));
-  Write("DOWNLOAD.TXT", log);
   std::string rows = "@X1F  The last ten transfers\r\n";
   for (int row = 0; row < 10; ++row) rows += "%DIR% %USER% %DATE% %TIME% %FILE%\r\n";
   Write("kvz-xfer.pcb", rows + "@X07\r\n");
 
-  // Latency, with the default quiet period, to the list and to the page it is shown on.
-  pid_t pid = StartWatcher(watcher, kQuietMs, folder + "transfers.html");
-  WaitFor("transfers.html", "OLD 1000");
-  std::vector<double> list_ms, page_ms;
-  for (long n = 1; n <= appends; ++n) {
-    Write("DOWNLOAD.TXT", Entry(User(n)), true);  // closed when this returns
-    auto closed = Clock::now();
-    WaitForList(User(n));
-    list_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - closed).count());
-    WaitFor("transfers.html", User(n));
-    page_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - closed).count());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  std::fflush(stdout);
-  for (auto [what, latency_ms] : {std::pair{"list", &list_ms}, std::pair{"page", &page_ms}}) {
-    double median = Percentile(*latency_ms, 0.5), p95 = Percentile(*latency_ms, 0.95);
-    std::printf(
-        "append to %s in place, %ld appends: median %.1f ms, p95 %.1f ms; "
-        "less the %ld ms quiet period: median %.1f ms, p95 %.1f ms\n",
-        what, appends, median, p95, kQuietMs, median - kQuietMs, p95 - kQuietMs);
-  }
+  // Latency, with the default quiet period, to the list, the page and the feed: on a typical
+  // log, then on one of a million uploads, where a build reads the log twice (the run to find
+  // its end, the feed once through, every line a transfer to check).
+  WriteLog(1000);
+  MeasureLatency(watcher, appends, "1,000-line log");
+  constexpr long kLongLog = 1000000;
+  WriteLog(kLongLog);
+  MeasureLatency(watcher, appends, "1,000,000-line log");
+  long long log_bytes = static_cast<long long>(std::filesystem::file_size(folder + "DOWNLOAD.TXT"));
+  long long read = BytesOneFeedReads(watcher);
+  std::printf(
+      "one making of the feed reads %lld bytes in all, of a log of %lld bytes: %.3f reads\n", read,
+      log_bytes, static_cast<double>(read) / static_cast<double>(log_bytes));
+  WriteLog(1000);
 
   // Idle.
+  pid_t pid = StartWatcher(watcher, kQuietMs);
+  WaitFor("transfers.xml", "OLD");
   long before = CpuTicks(pid);
   std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
   std::fflush(stdout);
@@ -149,13 +207,15 @@ int main(int argc, char** argv) {
   // Memory over many builds, with no quiet period so that each append is one build.
   std::filesystem::remove(folder + "xfers.pcb");
   std::filesystem::remove(folder + "transfers.html");
-  pid = StartWatcher(watcher, 0, folder + "transfers.html");
-  // The page is written after the list: once it shows the entry, the build is done.
-  WaitFor("transfers.html", User(appends));
+  std::filesystem::remove(folder + "transfers.xml");
+  pid = StartWatcher(watcher, 0);
+  // The feed is written after the list and the page: once it shows the entry, the build is
+  // done.
+  WaitFor("transfers.xml", "OLD 1000");
   long first = StatusKib(pid, "VmHWM");
   for (long n = 1; n <= builds; ++n) {
     Write("DOWNLOAD.TXT", Entry(User(appends + n)), true);
-    WaitFor("transfers.html", User(appends + n));
+    WaitFor("transfers.xml", User(appends + n));
   }
   std::printf("peak resident memory: %ld KiB after the first build, %ld KiB after %ld more\n",
               first, StatusKib(pid, "VmHWM"), builds);

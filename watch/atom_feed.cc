@@ -56,11 +56,10 @@ std::string EntryTitle(const Transfer& transfer) {
 }
 
 std::string EntryContent(const Transfer& transfer) {
-  bool rate_is_number = !transfer.rate.empty() &&
-                        transfer.rate.find_first_not_of("0123456789") == std::string::npos;
+  bool rate_is_number =
+      !transfer.rate.empty() && transfer.rate.find_first_not_of("0123456789") == std::string::npos;
   return "protocol " + FromLog(transfer.protocol) + ", " +
-         (rate_is_number ? FromLog(transfer.rate) + " cps"
-                         : "rate " + FromLog(transfer.rate)) +
+         (rate_is_number ? FromLog(transfer.rate) + " cps" : "rate " + FromLog(transfer.rate)) +
          ", errors: " + FromLog(transfer.errors);
 }
 
@@ -88,27 +87,39 @@ std::string RenderAtomFeed(const FeedHead& head, const std::vector<FeedEntry>& e
   std::string out =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
       "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n"
-      "  <title>" + AttributeText(head.title) + "</title>\n"
-      "  <id>" + AttributeText(head.id) + "</id>\n"
-      "  <updated>" + (entries.empty() ? UtcText(head.made_at) : FeedTime(entries[0].transfer)) +
+      "  <title>" +
+      AttributeText(head.title) +
+      "</title>\n"
+      "  <id>" +
+      AttributeText(head.id) +
+      "</id>\n"
+      "  <updated>" +
+      (entries.empty() ? UtcText(head.made_at) : FeedTime(entries[0].transfer)) +
       "</updated>\n"
-      "  <author><name>" + AttributeText(head.author) + "</name></author>\n";
+      "  <author><name>" +
+      AttributeText(head.author) + "</name></author>\n";
   if (!head.self_url.empty())
     out += "  <link rel=\"self\" type=\"application/atom+xml\" href=\"" +
            AttributeText(head.self_url) + "\"/>\n";
   std::string page_link;
   if (!head.page_url.empty())
-    page_link = "<link rel=\"alternate\" type=\"text/html\" href=\"" + AttributeText(head.page_url) +
-                "\"/>\n";
+    page_link = "<link rel=\"alternate\" type=\"text/html\" href=\"" +
+                AttributeText(head.page_url) + "\"/>\n";
   out += (page_link.empty() ? "" : "  " + page_link) + "  <generator>kvz-xfer-watch</generator>\n";
   for (const FeedEntry& entry : entries) {
-    out += "  <entry>\n"
-           "    <title>" + EntryTitle(entry.transfer) + "</title>\n"
-           "    <id>" + AttributeText(entry.id) + "</id>\n"
-           "    <updated>" + FeedTime(entry.transfer) + "</updated>\n" +
-           (page_link.empty() ? "" : "    " + page_link) +
-           "    <content type=\"text\">" + EntryContent(entry.transfer) + "</content>\n"
-           "  </entry>\n";
+    out +=
+        "  <entry>\n"
+        "    <title>" +
+        EntryTitle(entry.transfer) +
+        "</title>\n"
+        "    <id>" +
+        AttributeText(entry.id) +
+        "</id>\n"
+        "    <updated>" +
+        FeedTime(entry.transfer) + "</updated>\n" + (page_link.empty() ? "" : "    " + page_link) +
+        "    <content type=\"text\">" + EntryContent(entry.transfer) +
+        "</content>\n"
+        "  </entry>\n";
   }
   return out + "</feed>\n";
 }

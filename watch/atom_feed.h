@@ -10,10 +10,10 @@
 struct FeedHead {
   std::string title;
   std::string author;
-  std::string id;          ///< an IRI that stays the same for the feed
-  std::string self_url;    ///< where the feed is served, or ""
-  std::string page_url;    ///< the page of the list, or ""
-  std::time_t made_at = 0; ///< the feed's time while it has no entry
+  std::string id;           ///< an IRI that stays the same for the feed
+  std::string self_url;     ///< where the feed is served, or ""
+  std::string page_url;     ///< the page of the list, or ""
+  std::time_t made_at = 0;  ///< the feed's time while it has no entry
 };
 
 /// One entry of the feed.

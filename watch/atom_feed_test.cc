@@ -64,9 +64,11 @@ TEST(AtomFeed, CallersTextIsText) {
   head.id = "urn:uuid:1";
   head.self_url = "https://bbs.example/feed?a=1&b=\"2\"";
   std::string feed = RenderAtomFeed(head, {{"urn:uuid:2", t}});
-  EXPECT_NE(feed.find("<title>@HANGUP@.ZIP, uploaded by &lt;script&gt;alert(&quot;1&quot;)&lt;/script&gt;?"
-                      "[2J\xC3\xA9ric</title>"),
-            std::string::npos)
+  EXPECT_NE(
+      feed.find(
+          "<title>@HANGUP@.ZIP, uploaded by &lt;script&gt;alert(&quot;1&quot;)&lt;/script&gt;?"
+          "[2J\xC3\xA9ric</title>"),
+      std::string::npos)
       << feed;
   EXPECT_NE(feed.find("<content type=\"text\">protocol &amp;, rate ]]&gt;, errors: 0</content>"),
             std::string::npos)

@@ -58,19 +58,18 @@ bool ReadTime(std::string_view text, Transfer* transfer) {
          transfer->minute <= 59;
 }
 
-}  // namespace
+// The fields of a line, as views into it.
+struct Fields {
+  char kind = 0;
+  std::string_view caller, date, time, file, protocol, errors, rate;
+};
 
-char TransferKind(std::string_view line) {
-  if (line.size() < 4 || line[0] != '(' || line[2] != ')' || line[3] != ',') return 0;
-  return line[1] == 'U' || line[1] == 'D' ? line[1] : 0;
-}
-
-bool ReadTransfer(std::string_view line, Transfer* transfer) {
-  *transfer = Transfer();
-  char kind = TransferKind(line);
-  if (kind == 0) return false;
-  // The fields after the name are counted from the end: a name cannot hold the separator,
-  // but should one, the fields after it stay in place.
+// Splits a line into its eight fields; false for another kind or too few fields. The
+// fields after the name are counted from the end: a name cannot hold the separator, but
+// should one, the fields after it stay in place.
+bool SplitFields(std::string_view line, Fields* fields) {
+  fields->kind = TransferKind(line);
+  if (fields->kind == 0) return false;
   std::string_view rest = line.substr(4);
   size_t name_end = rest.size();
   for (int field = 0; field < kFieldsAfterCaller; ++field) {
@@ -78,18 +77,41 @@ bool ReadTransfer(std::string_view line, Transfer* transfer) {
     name_end = rest.rfind(',', name_end - 1);
     if (name_end == std::string_view::npos) return false;
   }
-  std::string_view fields = rest.substr(name_end + 1), date, time, file, protocol, errors;
-  TakePart(fields, ',', &date);
-  TakePart(fields, ',', &time);
-  TakePart(fields, ',', &file);
-  TakePart(fields, ',', &protocol);
-  TakePart(fields, ',', &errors);
-  if (!ReadDate(date, transfer) || !ReadTime(time, transfer)) return false;
-  transfer->upload = kind == 'U';
-  transfer->caller = rest.substr(0, name_end);
-  transfer->file = file;
-  transfer->protocol = protocol;
-  transfer->errors = errors;
-  transfer->rate = fields;
+  fields->caller = rest.substr(0, name_end);
+  std::string_view after = rest.substr(name_end + 1);
+  TakePart(after, ',', &fields->date);
+  TakePart(after, ',', &fields->time);
+  TakePart(after, ',', &fields->file);
+  TakePart(after, ',', &fields->protocol);
+  TakePart(after, ',', &fields->errors);
+  fields->rate = after;
+  return true;
+}
+
+}  // namespace
+
+char TransferKind(std::string_view line) {
+  if (line.size() < 4 || line[0] != '(' || line[2] != ')' || line[3] != ',') return 0;
+  return line[1] == 'U' || line[1] == 'D' ? line[1] : 0;
+}
+
+bool IsTransfer(std::string_view line) {
+  Fields fields;
+  Transfer when;
+  return SplitFields(line, &fields) && ReadDate(fields.date, &when) && ReadTime(fields.time, &when);
+}
+
+bool ReadTransfer(std::string_view line, Transfer* transfer) {
+  *transfer = Transfer();
+  Fields fields;
+  if (!SplitFields(line, &fields) || !ReadDate(fields.date, transfer) ||
+      !ReadTime(fields.time, transfer))
+    return false;
+  transfer->upload = fields.kind == 'U';
+  transfer->caller = fields.caller;
+  transfer->file = fields.file;
+  transfer->protocol = fields.protocol;
+  transfer->errors = fields.errors;
+  transfer->rate = fields.rate;
   return true;
 }

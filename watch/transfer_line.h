@@ -18,6 +18,9 @@ struct Transfer {
 /// What a line begins with when it tells a transfer: 'U', 'D', or 0 for neither.
 char TransferKind(std::string_view line);
 
+/// True for a line that ReadTransfer reads as a transfer; quicker, as it keeps nothing.
+bool IsTransfer(std::string_view line);
+
 /// Reads a log line of eight comma-separated fields ("(U),JOHN DOE,08-14-96,21:05,GAME.ZIP,
 /// Z,0,1150"). False for a line that tells no transfer: fewer fields, neither "(U)" nor "(D)"
 /// first, or a date or time that is none. A two-digit year is 1980 to 2079, as DOS's clock

@@ -159,8 +159,10 @@ TEST(Feed, TheSettingsChooseItsEntriesAndLinks) {
         "  <link rel=\"self\" type=\"application/atom+xml\" "
         "href=\"https://bbs.example/transfers.xml\"/>\n"
         "  <link rel=\"alternate\" type=\"text/html\" href=\"https://bbs.example/\"/>\n"}},
-      {"PAGE_TITLE first", {"PAGE_TITLE=New files", "BOARDNAME=Night Owl"}, {}, {
-         "<title>New files</title>", "<name>Night Owl</name>"}},
+      {"PAGE_TITLE first",
+       {"PAGE_TITLE=New files", "BOARDNAME=Night Owl"},
+       {},
+       {"<title>New files</title>", "<name>Night Owl</name>"}},
   };
   for (const Case& c : cases) {
     RunResult run = PrintFeed(board, c.settings);
@@ -324,10 +326,11 @@ TEST(Feed, ThePageNamesTheFeed) {
     return e2e::Run({"--html", "--public", board.Path("xfers.pcb")}, settings, options).out;
   };
   std::string linked = page({"BOARDNAME=Night \"Owl\"", "FEED_URL=https://bbs.example/a.xml?b&c"});
-  EXPECT_NE(linked.find("</title>\n<link rel=\"alternate\" type=\"application/atom+xml\" "
-                        "title=\"Night &quot;Owl&quot;\" href=\"https://bbs.example/a.xml?b&amp;c\">\n"
-                        "<style>"),
-            std::string::npos)
+  EXPECT_NE(
+      linked.find("</title>\n<link rel=\"alternate\" type=\"application/atom+xml\" "
+                  "title=\"Night &quot;Owl&quot;\" href=\"https://bbs.example/a.xml?b&amp;c\">\n"
+                  "<style>"),
+      std::string::npos)
       << linked;
   EXPECT_EQ(page({"BOARDNAME=Night Owl"}).find("<link"), std::string::npos);
 }
