@@ -21,7 +21,8 @@ const char kHelp[] =
     "  --html   one self-contained web page on standard output\n"
     "  --html --public  the page for a web site: the board's macros vanish, but for\n"
     "           BOARDNAME and SYSOPNAME, filled in from the environment variables of those\n"
-    "           names; the title from PAGE_TITLE (else BOARDNAME); the time it was made\n"
+    "           names; the title from PAGE_TITLE (else BOARDNAME); the time it was made;\n"
+    "           with FEED_URL, a link in its head to the board's feed there\n"
     "Exit codes: 0 shown, 1 the file cannot be read, 2 wrong usage. See kvz-xfer-view(1).\n";
 
 void Print(const std::string& text) {

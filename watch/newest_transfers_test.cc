@@ -25,6 +25,12 @@ std::string Line(char kind, const std::string& file, const std::string& time = "
   return std::string("(") + kind + "),ANN,12-22-26," + time + "," + file + ",Z,0,900\r\n";
 }
 
+std::string Repeated(const std::string& line, int times) {
+  std::string lines;
+  for (int i = 0; i < times; ++i) lines += line;
+  return lines;
+}
+
 TEST(NewestTransfers, TakesTheNewestOfTheKindToTheEndOfTheText) {
   std::string mixed = Line('U', "A") + Line('D', "B") + "no transfer\r\n" + Line('U', "C") +
                       Line('D', "D") + Line('U', "E");
@@ -46,6 +52,11 @@ TEST(NewestTransfers, TakesTheNewestOfTheKindToTheEndOfTheText) {
       // fields after the name are B's.
       {"a lone LF", "(U),ANN,12-22-26,18:30,A,Z,0,900\n" + Line('U', "B"), false, 50, "B 0;"},
       {"empty", "", true, 50, ""},
+      // Many lines that begin as uploads but have no date: the log is read again, each
+      // line checked, rather than an entry lost.
+      {"many that are none",
+       Line('U', "A") + Line('U', "B") + Repeated("(U),X,13-45-26,18:30,F,Z,0,1\r\n", 300), true, 2,
+       "B 0;A 0;"},
       // Lines alike to the byte are counted apart, each kind on its own.
       {"twins", Line('U', "A") + Line('D', "A") + Line('U', "A") + Line('U', "B") + Line('U', "A"),
        true, 50, "A 2;B 0;A 1;A 0;A 0;"},

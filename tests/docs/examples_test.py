@@ -56,10 +56,10 @@ web = page_text[page_text.index("## The list on your web site"):]
 cases["setup-systemd.md page.conf"] = (block_after(web, "Besides its comments it holds:"),
                                        without_comments(read("watch/systemd/page.conf")))
 cases["setup-systemd.md nginx block"] = (
-    [line.strip() for line in block_after(web, "For nginx, this", "    ")],
+    [line.strip() for line in block_after(web, "For nginx, these", "    ")],
     [line.strip() for line in without_comments(read("watch/systemd/nginx-location.conf"))])
 checks = read("watch/systemd/container_checks.sh")
-for step in ("install -d -o bbs -g bbs -m 755 /var/www/bbs", "printf 'PAGE=",
+for step in ("install -d -o bbs -g bbs -m 755 /var/www/bbs", "printf 'PAGE=", "printf 'FEED=",
              "/usr/share/doc/kvz-xfer/examples/page.conf"):
     shown = next((line.strip() for line in web.splitlines() if step in line), None)
     run = shown and shown.replace("/usr/share/doc/kvz-xfer/examples", "$examples")

@@ -81,6 +81,8 @@ echo "== the list on the web site, as doc/setup-systemd.md says"
 page=/var/www/bbs/transfers.html
 install -d -o bbs -g bbs -m 755 /var/www/bbs
 printf 'PAGE=/var/www/bbs/transfers.html\nBOARDNAME=Night Owl BBS\n' >>/etc/kvz-xfer/main.conf
+printf 'FEED=/var/www/bbs/transfers.xml\nFEED_URL=https://bbs.example.net/transfers.xml\nPAGE_URL=https://bbs.example.net/transfers.html\n' >>/etc/kvz-xfer/main.conf
+feed=/var/www/bbs/transfers.xml
 install -D -m 644 $examples/page.conf /etc/systemd/system/kvz-xfer-watch@main.service.d/page.conf
 start=$(date '+%Y-%m-%d %H:%M:%S')
 systemctl daemon-reload
@@ -89,11 +91,18 @@ check "the page is there at the start, whole, readable by all" within 3 grep -q 
 check "mode 644, owned by bbs" test "$(stat -c '%a %U' $page)" = "644 bbs"
 check "the first journal line names the page" within 1 journal_holds ", page /var/www/bbs/transfers.html" -u $unit --since "$start"
 check "the board's name is on the page" grep -q '>Night Owl BBS<' $page
+check "the feed is there at the start, whole, readable by all" within 3 grep -q '</feed>' $feed
+check "the first journal line names the feed" within 1 journal_holds ", feed /var/www/bbs/transfers.xml" -u $unit --since "$start"
+check "the page names the feed in its head" grep -qF '<link rel="alternate" type="application/atom+xml" title="Night Owl BBS" href="https://bbs.example.net/transfers.xml">' $page
 before=$(md5sum <$page)
 entry ONTHEPAGE | runuser -u bbs -- tee -a $board/PCB/MAIN/DOWNLOAD.TXT >/dev/null
 check "an append is on the page within 1.5 s" within 1.5 grep -q ONTHEPAGE $page
 check "the page changed" test "$(md5sum <$page)" != "$before"
-check "nothing is left beside the page" test "$(ls -A /var/www/bbs)" = transfers.html
+check "the upload is the feed's newest entry within 1.5 s" within 1.5 grep -q '<title>ONTHEPAGE.ZIP, uploaded by ONTHEPAGE</title>' $feed
+check "nothing is left beside the page and the feed" test "$(ls -A /var/www/bbs | tr '\n' ' ')" = "transfers.html transfers.xml "
+printed=$(mktemp)
+runuser -u bbs -- kvz-xfer-watch --settings /etc/kvz-xfer/main.conf --print-feed >"$printed"
+check "--print-feed with the same settings prints the same feed" cmp -s "$printed" $feed
 # nginx, with the example block in a server of its own.
 rm -f /etc/nginx/sites-enabled/default
 printf 'server {\n    listen 127.0.0.1:8086;\n    include %s/nginx-location.conf;\n}\n' $examples >/etc/nginx/sites-enabled/bbs
@@ -103,6 +112,10 @@ curl -s -D "$served.headers" -o "$served" http://127.0.0.1:8086/transfers.html
 check "nginx serves the page byte for byte" cmp -s "$served" $page
 check "as text/html in UTF-8" grep -qi '^Content-Type: text/html; charset=utf-8' "$served.headers"
 check "with no-cache" grep -qi '^Cache-Control: no-cache' "$served.headers"
+curl -s -D "$served.headers" -o "$served" http://127.0.0.1:8086/transfers.xml
+check "nginx serves the feed byte for byte" cmp -s "$served" $feed
+check "as Atom in UTF-8" grep -qi '^Content-Type: application/atom+xml; charset=utf-8' "$served.headers"
+check "the feed with no-cache" grep -qi '^Cache-Control: no-cache' "$served.headers"
 systemctl stop $unit
 
 echo "== the sandbox: a BaseDir outside ReadWritePaths"

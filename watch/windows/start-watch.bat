@@ -6,4 +6,9 @@ set BASEDIR=C:\PPE\KVZ\
 rem For the list on your web site, name the page and the board; with PAGE empty, no page.
 set PAGE=
 set BOARDNAME=
+rem The board's feed of new files beside it, and where the site serves both; with FEED
+rem empty, no feed.
+set FEED=
+set FEED_URL=
+set PAGE_URL=
 "%~dp0kvz-xfer-watch.exe" %BASEDIR%

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows watcher as doc/setup-windows.md sets it up, under Wine: start-watch.bat from
-# the unzipped package, its four names set to the example board and a page beside it; the
-# page must appear, whole, and follow an append to the log.
+# the unzipped package, its names set to the example board with a page and a feed beside it;
+# both must appear, whole, and follow an append to the log.
 # Usage: start_watch_test.sh KVZ-XFER-WINDOWS.ZIP
 set -euo pipefail
 zip=$(realpath "$1")
@@ -21,7 +21,9 @@ escaped() { printf '%s' "${1//\\/\\\\}"; }  # backslashes doubled, for sed
 sed -i -e "s|^set PCBDAT=.*|set PCBDAT=$(escaped "$board")\\\\PCBOARD.DAT\r|" \
   -e "s|^set BASEDIR=.*|set BASEDIR=$(escaped "$board")\\\\\r|" \
   -e "s|^set PAGE=.*|set PAGE=$(escaped "$site")\\\\transfers.html\r|" \
-  -e "s|^set BOARDNAME=.*|set BOARDNAME=Night Owl BBS\r|" start-watch.bat
+  -e "s|^set BOARDNAME=.*|set BOARDNAME=Night Owl BBS\r|" \
+  -e "s|^set FEED=.*|set FEED=$(escaped "$site")\\\\transfers.xml\r|" \
+  -e "s|^set FEED_URL=.*|set FEED_URL=https://bbs.example.net/transfers.xml\r|" start-watch.bat
 grep '^set ' start-watch.bat | tr -d '\r' | sed 's/^/  /'
 WINEDEBUG=-all wine cmd /c '.\start-watch.bat' >watch.log 2>&1 &
 page=site/transfers.html
@@ -34,9 +36,15 @@ waited() {  # waited SECONDS COMMAND...: true once the command is, within the ti
 status=0
 waited 30 grep -q '</html>' "$page" || { echo "FAIL no page"; status=1; }
 grep -q '>Night Owl BBS<' "$page" || { echo "FAIL the board's name is not on the page"; status=1; }
+feed=site/transfers.xml
+waited 10 grep -q '</feed>' "$feed" || { echo "FAIL no feed"; status=1; }
+grep -q 'href="https://bbs.example.net/transfers.xml"' "$page" || { echo "FAIL the page does not name the feed"; status=1; }
 printf '(U),WINE USER,12-24-26,08:00,WINE.ZIP,Z,0,900\r\n' >>example/board/DOWNLOAD.TXT
 waited 10 grep -q 'WINE USER' "$page" || { echo "FAIL the page did not follow the append"; status=1; }
-[ "$(ls -A site)" = transfers.html ] || { echo "FAIL more than the page in its folder: $(ls -A site)"; status=1; }
+waited 10 grep -q '<title>WINE.ZIP, uploaded by WINE USER</title>' "$feed" ||
+  { echo "FAIL the feed did not follow the append"; status=1; }
+[ "$(ls -A site | tr '\n' ' ')" = "transfers.html transfers.xml " ] ||
+  { echo "FAIL more than the page and the feed in their folder: $(ls -A site)"; status=1; }
 tr -d '\r' <watch.log | grep -v 'wine32\|multiarch\|dpkg --add\|apt-get install' | head -n 3 | sed 's/^/  /'
-[ $status -eq 0 ] && echo "start-watch.bat: the page appears and follows the log"
+[ $status -eq 0 ] && echo "start-watch.bat: the page and the feed appear and follow the log"
 exit $status
