@@ -3,9 +3,9 @@
 its first and at its second call, with an error the host really gives. Every fault must end
 either in a rebuilt list (an entry appended after the start reaches the list) or in a clear
 message and a non-zero exit: never in a watcher that runs on with a stale list. The watcher
-keeps a web page too: where the list was rebuilt, the page must be whole, with nothing of
-ours left beside it, and show the entry, or the watcher must say that it cannot be
-written.
+keeps a web page and a feed too: where the list was rebuilt, each must be whole, with nothing
+of ours left beside them, and show the entry, or the watcher must say that it cannot be
+written (or, for the feed, made).
 
 Usage: fault_sweep_test.py KVZ-XFER-WATCH
 """
@@ -73,19 +73,27 @@ def list_has(folder, text, name="xfers.pcb"):
         return False
 
 
-def page_fault(site, message):
-    """What is wrong with the page after a rebuilt list, or None."""
-    if sorted(os.listdir(site)) not in ([], ["transfers.html"]):
-        return "left beside the page: %s" % sorted(os.listdir(site))
-    try:
-        with open(os.path.join(site, "transfers.html"), "rb") as f:
-            page = f.read()
-    except OSError:
-        page = None
-    if page is not None and not (page.startswith(b"<!DOCTYPE html>\n") and page.endswith(b"</html>\n")):
-        return "the page is torn"
-    if (page is None or b"APPENDED" not in page) and " cannot be written: " not in message:
-        return "the page went stale without a word"
+# The page and the feed: each file's name, its first and last bytes when whole.
+WEB_FILES = (("page", "transfers.html", b"<!DOCTYPE html>\n", b"</html>\n"),
+             ("feed", "transfers.xml", b"<?xml version=", b"</feed>\n"))
+
+
+def web_fault(site, message):
+    """What is wrong with the page or the feed after a rebuilt list, or None."""
+    left = [name for name in os.listdir(site) if name not in ("transfers.html", "transfers.xml")]
+    if left:
+        return "left beside the page and the feed: %s" % sorted(left)
+    for what, name, head, tail in WEB_FILES:
+        try:
+            with open(os.path.join(site, name), "rb") as f:
+                data = f.read()
+        except OSError:
+            data = None
+        if data is not None and not (data.startswith(head) and data.endswith(tail)):
+            return "the %s is torn" % what
+        said = "the %s %s cannot be " % (what, os.path.join(site, name))
+        if (data is None or b"APPENDED" not in data) and said not in message:
+            return "the %s went stale without a word" % what
     return None
 
 
@@ -117,7 +125,8 @@ def sweep_one(call, error, when):
         strace = subprocess.Popen(
             ["strace", "-qq", "-o", "/dev/null",
              "-e", "inject=%s:error=%s:when=%d" % (call, error, when), WATCHER,
-             "--page", os.path.join(site, "transfers.html"), folder + "/"],
+             "--page", os.path.join(site, "transfers.html"),
+             "--feed", os.path.join(site, "transfers.xml"), folder + "/"],
             env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         watcher = tracee_of(strace)
         time.sleep(SETTLE_S)
@@ -127,10 +136,12 @@ def sweep_one(call, error, when):
         while time.time() < deadline and strace.poll() is None and not list_has(folder, "APPENDED"):
             time.sleep(0.05)
         rebuilt = list_has(folder, "APPENDED")
-        # The page follows its build; a build the watcher tries again writes it later.
+        # The page and the feed follow their build; a build the watcher tries again writes
+        # them later.
         deadline = time.time() + 2
-        while rebuilt and time.time() < deadline and strace.poll() is None and not list_has(
-                site, "APPENDED", "transfers.html"):
+        while rebuilt and time.time() < deadline and strace.poll() is None and not (
+                list_has(site, "APPENDED", "transfers.html") and
+                list_has(site, "APPENDED", "transfers.xml")):
             time.sleep(0.05)
         if strace.poll() is None and watcher is not None:
             try:
@@ -151,7 +162,7 @@ def sweep_one(call, error, when):
         if rebuilt and strace.returncode != 0:
             return "%s:%s:when=%d: rebuilt, but exit %d" % (call, error, when, strace.returncode)
         if rebuilt:
-            fault = page_fault(site, message)
+            fault = web_fault(site, message)
             return fault and "%s:%s:when=%d: %s: %s" % (call, error, when, fault, message[-300:])
         if strace.returncode != 0 and message:
             return None
