@@ -67,6 +67,21 @@ bool SameName(const char* a, const char* b) {
   return *a == *b;
 }
 
+// True when `call` is one of the comma-separated names of `names`.
+bool NamedIn(const char* names, const char* call) {
+  for (const char* name = names; name != nullptr && *name != '\0';) {
+    const char* at = call;
+    while (*name != '\0' && *name != ',' && *name == *at) {
+      ++name;
+      ++at;
+    }
+    if ((*name == '\0' || *name == ',') && *at == '\0') return true;
+    while (*name != '\0' && *name != ',') ++name;
+    if (*name == ',') ++name;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool FaultHere(const char* call) {
@@ -77,9 +92,10 @@ bool FaultHere(const char* call) {
   // would have it.
   const char* every = LookUpEnvironment("KVZ_FAULT_CALL");
   if (every != nullptr && SameName(every, call)) return true;
-  // KVZ_FAULT_SLOW=NAME: each call of that name waits half a second first, as a slow node's.
+  // KVZ_FAULT_SLOW=NAME[,NAME...]: each call of those names waits half a second first, as a
+  // slow node's.
   const char* slow = LookUpEnvironment("KVZ_FAULT_SLOW");
-  for (int tick = 0; slow != nullptr && SameName(slow, call) && tick < kSlowTicks; ++tick)
+  for (int tick = 0; slow != nullptr && NamedIn(slow, call) && tick < kSlowTicks; ++tick)
     WaitATick();
   if (settings.fail_at != calls) return false;
   if (!settings.type_ctrl_c) return true;

@@ -383,8 +383,11 @@ TEST_F(DosBuild, TwoNodesOnOneBoardAlwaysLeaveACompleteList) {
     node->Add("set PCBDAT=C:\\N\\PCBOARD.DAT");
     node->Add("set KVZ_FAULT_LOG=1");
     // The second node is slow: half a second between its renames, with the old list under
-    // XFERS.OLD alone, which the first node must wait for and not take for a left one.
-    if (node == &second) node->Add("set KVZ_FAULT_SLOW=rename");
+    // XFERS.OLD alone, which the first node must wait for and not take for a left one. It
+    // is as slow before each run's new list, as a board's node runs once per caller: back to
+    // back, its holds would follow each other closer than the first node's looks a tick
+    // apart, and the first node would see one copy held for longer than any node holds it.
+    if (node == &second) node->Add("set KVZ_FAULT_SLOW=rename,create");
     for (int run = 0; run < 50; ++run)
       node->Add("C:\\KVZFAULT.EXE " + drive + ":\\" + (drive == "C" ? "N\\" : "") +
                 " >> C:\\R\\OUT.TXT");
@@ -440,7 +443,11 @@ TEST_F(DosBuild, TwoNodesOnOneBoardAlwaysLeaveACompleteList) {
   // waits. Only the day-old temporary file goes, once, or once by each node that found it.
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "put-back"), 0);
   EXPECT_LE(std::count(calls.begin(), calls.end(), "delete-left"), 2);
-  std::cout << "reader: " << looks << " looks, " << kept << " under XFERS.OLD\n";
+  // The nodes met: a node found the other's XFERS.OLD and tried to step aside again.
+  long steps_aside = std::count(calls.begin(), calls.end(), "rename-old");
+  EXPECT_GT(steps_aside, 100);
+  std::cout << "reader: " << looks << " looks, " << kept << " under XFERS.OLD; " << steps_aside
+            << " steps aside for 100 lists\n";
 }
 
 // DOSBox on a hard-disk image, its own FAT, as many DOSBox and DOSBox-X boards keep drive C:.
