@@ -9,12 +9,12 @@ const char* const kPageInformationMacros[] = {"BOARDNAME", "SYSOPNAME"};
 const char kPageTitle[] = "PAGE_TITLE";
 const char kFeedUrl[] = "FEED_URL";
 
-std::string Setting(const PageSettings& settings, const char* name) {
+}  // namespace
+
+std::string PageSetting(const PageSettings& settings, const char* name) {
   auto found = settings.find(name);
   return found == settings.end() ? "" : found->second;
 }
-
-}  // namespace
 
 PageSettings PageSettingsFromEnvironment() {
   PageSettings settings;
@@ -31,12 +31,13 @@ PageSettings PageSettingsFromEnvironment() {
 PublicPage PublicPageFrom(const PageSettings& settings, const std::string& fallback_title) {
   PublicPage page;
   for (const char* name : kPageInformationMacros) {
-    if (std::string value = Setting(settings, name); !value.empty()) page.information[name] = value;
+    if (std::string value = PageSetting(settings, name); !value.empty())
+      page.information[name] = value;
   }
-  page.title = Setting(settings, kPageTitle);
-  if (page.title.empty()) page.title = Setting(settings, "BOARDNAME");
+  page.title = PageSetting(settings, kPageTitle);
+  if (page.title.empty()) page.title = PageSetting(settings, "BOARDNAME");
   if (page.title.empty()) page.title = fallback_title;
-  page.feed_url = Setting(settings, kFeedUrl);
+  page.feed_url = PageSetting(settings, kFeedUrl);
   page.made_at = std::time(nullptr);
   return page;
 }

@@ -9,6 +9,9 @@
 /// SYSOPNAME, PAGE_TITLE, and FEED_URL, where the board's feed is served; values in UTF-8.
 using PageSettings = std::map<std::string, std::string>;
 
+/// The setting `name`, or "" where it is not set.
+std::string PageSetting(const PageSettings& settings, const char* name);
+
 /// The page's settings as the environment holds them (the viewer's, or the watcher's once
 /// its settings file is read).
 PageSettings PageSettingsFromEnvironment();

@@ -1,6 +1,5 @@
 #include "watch/board_feed.h"
 
-#include <ctime>
 #include <vector>
 
 #include "host/file_system.h"
@@ -17,11 +16,6 @@ namespace {
 constexpr Uuid kOwnNamespace = {0x6E, 0x07, 0xF6, 0x64, 0x4A, 0x75, 0x43, 0x48,
                                 0x84, 0x70, 0x7F, 0x3F, 0xA9, 0xF0, 0x57, 0x90};
 
-std::string Setting(const PageSettings& settings, const char* name) {
-  auto found = settings.find(name);
-  return found == settings.end() ? "" : found->second;
-}
-
 // The board's folder as a whole host path, without a separator at its end.
 std::string BoardFolder(const std::string& base_dir) {
   char host_name[host::kMaxHostName];
@@ -36,15 +30,6 @@ std::string BoardFolder(const std::string& base_dir) {
 std::string LastName(const std::string& folder) {
   size_t slash = folder.find_last_of("/\\");
   return slash == std::string::npos ? folder : folder.substr(slash + 1);
-}
-
-// The first of the settings `names` that is set, else `fallback`.
-std::string FirstSet(const PageSettings& page, std::initializer_list<const char*> names,
-                     const std::string& fallback) {
-  for (const char* name : names) {
-    if (std::string value = Setting(page, name); !value.empty()) return value;
-  }
-  return fallback;
 }
 
 }  // namespace
@@ -63,16 +48,20 @@ bool MakeBoardFeed(const std::string& base_dir, const FeedSettings& settings,
     return false;
   }
   std::string folder = BoardFolder(base_dir);
+  // The page's title, its feed's address and its time are the feed's too.
+  PublicPage public_page = PublicPageFrom(page, LastName(folder));
   FeedHead head;
-  head.title = FirstSet(page, {"PAGE_TITLE", "BOARDNAME"}, LastName(folder));
-  head.author = FirstSet(page, {"SYSOPNAME", "BOARDNAME"}, LastName(folder));
-  head.self_url = settings.feed_url;
+  head.title = public_page.title;
+  head.author = PageSetting(page, "SYSOPNAME");
+  if (head.author.empty()) head.author = PageSetting(page, "BOARDNAME");
+  if (head.author.empty()) head.author = LastName(folder);
+  head.self_url = public_page.feed_url;
   head.page_url = settings.page_url;
-  head.made_at = std::time(nullptr);
-  Uuid space = settings.feed_url.empty()
+  head.made_at = public_page.made_at;
+  Uuid space = head.self_url.empty()
                    ? NameUuid(kOwnNamespace, "board\n" + host::MachineName() + "\n" + folder)
-                   : NameUuid(kOwnNamespace, "feed\n" + settings.feed_url);
-  head.id = settings.feed_url.empty() ? UuidUrn(space) : settings.feed_url;
+                   : NameUuid(kOwnNamespace, "feed\n" + head.self_url);
+  head.id = head.self_url.empty() ? UuidUrn(space) : head.self_url;
   std::vector<FeedEntry> entries;
   for (const LoggedTransfer& logged : newest) {
     std::string name = logged.line + "\n" + std::to_string(logged.twins_before);

@@ -50,7 +50,6 @@ FeedSettings FeedSettingsFromEnvironment(std::string* problem) {
   settings.file = file != nullptr ? file : "";
   settings.downloads = SameWord(Setting("FEED_KINDS"), "all");
   if (int count = EntriesCount(Setting("FEED_ENTRIES")); count > 0) settings.entries = count;
-  settings.feed_url = Setting("FEED_URL");
   settings.page_url = Setting("PAGE_URL");
   return settings;
 }

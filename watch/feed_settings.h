@@ -7,7 +7,6 @@ struct FeedSettings {
   std::string file;        ///< FEED=: the feed's host path; "" for no feed
   bool downloads = false;  ///< FEED_KINDS=all; else uploads only
   int entries = 50;        ///< FEED_ENTRIES=: how many entries at most
-  std::string feed_url;    ///< FEED_URL=: where the feed is served (its id then), or ""
   std::string page_url;    ///< PAGE_URL=: where the page is served, or ""
 };
 

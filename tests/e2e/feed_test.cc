@@ -20,10 +20,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-void Append(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
-}
-
 std::string Upload(const std::string& user, const std::string& time = "18:30") {
   return "(U)," + user + ",12-22-26," + time + "," + user + ".ZIP,Z,0,900\r\n";
 }
@@ -107,7 +103,7 @@ TEST(Feed, FollowsTheLogAndKeepsEachLinesId) {
   EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 3u) << at_start;
   EXPECT_EQ(EntryValues(at_start, "updated")[0], "2026-12-22T18:30:00-05:00");
 
-  Append(board.Path("DOWNLOAD.TXT"), Upload("DAN", "18:45"));
+  AppendFile(board.Path("DOWNLOAD.TXT"), Upload("DAN", "18:45"));
   ASSERT_TRUE(FeedNames(watch, feed, "DAN.ZIP, uploaded by DAN")) << watch.screen();
   std::string appended = ReadFile(feed);
   EXPECT_EQ(EntryValues(appended, "title")[0], "DAN.ZIP, uploaded by DAN");
@@ -282,7 +278,7 @@ TEST(Feed, AReaderNeverSeesItTornAndAFailedBuildLeavesIt) {
   constexpr int kBuilds = 200;
   for (int n = 1; n <= kBuilds; ++n) {
     std::string user = "R" + std::to_string(n);
-    Append(board.Path("DOWNLOAD.TXT"), Upload(user));
+    AppendFile(board.Path("DOWNLOAD.TXT"), Upload(user));
     ASSERT_TRUE(FeedNames(watch, feed, user + ".ZIP, uploaded by " + user)) << watch.screen();
   }
   done = true;
@@ -293,7 +289,7 @@ TEST(Feed, AReaderNeverSeesItTornAndAFailedBuildLeavesIt) {
   const std::string before = ReadFile(feed);
   int builds = watch.BuildsAfter(milliseconds(0));
   std::filesystem::rename(board.Path("kvz-xfer.pcb"), board.Path("template.bak"));
-  Append(board.Path("DOWNLOAD.TXT"), Upload("LOST"));
+  AppendFile(board.Path("DOWNLOAD.TXT"), Upload("LOST"));
   ASSERT_TRUE(watch.WaitForBuilds(builds + 1)) << watch.screen();
   EXPECT_NE(watch.screen().find("exit code 2"), std::string::npos) << watch.screen();
   EXPECT_EQ(ReadFile(feed), before);
@@ -306,7 +302,7 @@ TEST(Feed, AFeedThatCannotBeWrittenIsSaid) {
   const std::string feed = board.Path("no-such-folder/transfers.xml");
   WatchProcess watch(board.dir(), FeedEnvironment(board, {}), {"--feed", feed});
   ASSERT_TRUE(watch.WaitForText(" cannot be written: ", 1)) << watch.screen();
-  Append(board.Path("DOWNLOAD.TXT"), Upload("BOB"));
+  AppendFile(board.Path("DOWNLOAD.TXT"), Upload("BOB"));
   ASSERT_TRUE(watch.WaitForText(" cannot be written: ", 2)) << watch.screen();
   EXPECT_NE(watch.screen().find("\n  the feed " + feed +
                                 " cannot be written: path not found; the old feed stays\n"),

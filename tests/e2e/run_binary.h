@@ -73,6 +73,8 @@ std::vector<std::string> FaultCallNames(const std::string& log);
 std::string ReadFile(const std::string& path);
 /// Writes `bytes` to `path`, replacing it.
 void WriteFile(const std::string& path, const std::string& bytes);
+/// Appends `bytes` to `path`, as a board appends a line to its log; closed on return.
+void AppendFile(const std::string& path, const std::string& bytes);
 /// The names in a folder, sorted.
 std::vector<std::string> ListFolder(const std::string& path);
 /// Runs a shell command; true when it exits with 0.

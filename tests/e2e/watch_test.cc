@@ -39,11 +39,6 @@ class Watch : public WatchProcess {
   }
 };
 
-void Append(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  out << bytes;
-}
-
 std::string Entry(const std::string& user) {
   return "(U)," + user + ",12-22-26,18:30," + user + ".ZIP,Z,0,900\r\n";
 }
@@ -96,12 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Watching,
     testing::Values(
         WatchCase{"OneAppend",
-                  [](Board& b, Watch&) { Append(b.Path("DOWNLOAD.TXT"), Entry("ANN")); },
+                  [](Board& b, Watch&) { AppendFile(b.Path("DOWNLOAD.TXT"), Entry("ANN")); },
                   "D USER 5\r\nU ANN\r\n", 2, 2},
         WatchCase{"BurstOf500Appends",
                   [](Board& b, Watch&) {
                     for (int i = 1; i <= 500; ++i) {
-                      Append(b.Path("DOWNLOAD.TXT"), Entry("B" + std::to_string(i)));
+                      AppendFile(b.Path("DOWNLOAD.TXT"), Entry("B" + std::to_string(i)));
                     }
                   },
                   "U B499\r\nU B500\r\n", 2, 5},
@@ -125,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteFile(b.Path("other/TRANSFER.LOG"), Entry("OTHER"));
                     b.SetLogPathLine(b.Path("other/transfer.log"));
                     w.WaitForBuilds(2);
-                    Append(b.Path("other/TRANSFER.LOG"), Entry("FOLLOWED"));
+                    AppendFile(b.Path("other/TRANSFER.LOG"), Entry("FOLLOWED"));
                   },
                   "U OTHER\r\nU FOLLOWED\r\n", 3, 3},
         WatchCase{"TemplateAndConfigurationEdited",
@@ -190,7 +185,7 @@ TEST(Watch, ThePageFollowsEachBuildThatSucceedsAndOnlyThose) {
   EXPECT_EQ(ReadFile(page).find("HANGUP"), std::string::npos);
   EXPECT_EQ(ReadFile(page).find("CLS"), std::string::npos);
 
-  Append(board.Path("DOWNLOAD.TXT"), Entry("ANN"));
+  AppendFile(board.Path("DOWNLOAD.TXT"), Entry("ANN"));
   ASSERT_TRUE(watch.WaitForBuilds(2)) << watch.screen();
   EXPECT_NE(ReadFile(page).find(">U ANN<"), std::string::npos) << ReadFile(page);
   EXPECT_EQ(WithoutTime(ReadFile(page)), WithoutTime(ViewedPage(board)));
@@ -213,7 +208,7 @@ TEST(Watch, APageThatCannotBeWrittenIsSaidAndTheListStillFollows) {
   const std::string page = board.Path("no-such-folder/transfers.html");
   Watch watch(board, page);
   ASSERT_TRUE(watch.WaitForBuilds(1)) << watch.screen();
-  Append(board.Path("DOWNLOAD.TXT"), Entry("ANN"));
+  AppendFile(board.Path("DOWNLOAD.TXT"), Entry("ANN"));
   ASSERT_TRUE(watch.WaitForBuilds(2)) << watch.screen();
   // The page's line is written after the journal's, and a SIGTERM under Wine ends the
   // watcher at once: the stop waits for both lines of the second build.
@@ -257,7 +252,7 @@ TEST(Watch, AReaderOfThePageNeverSeesItTornOrEmpty) {
   constexpr int kBuilds = 200;
   for (int n = 1; n <= kBuilds; ++n) {
     const std::string row = ">U R" + std::to_string(n) + "<";
-    Append(board.Path("DOWNLOAD.TXT"), Entry("R" + std::to_string(n)));
+    AppendFile(board.Path("DOWNLOAD.TXT"), Entry("R" + std::to_string(n)));
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (ReadFile(page).find(row) == std::string::npos &&
            std::chrono::steady_clock::now() < until) {
@@ -286,7 +281,7 @@ TEST(Watch, AnAppendWhoseNoticeIsLostIsSeenByTheWatchersOwnLook) {
   environment.push_back("KVZ_FAULT_PLANT=drop-notices");
   WatchProcess watch(board.dir(), environment, {}, kQuietMs, FaultyWatcherPath());
   ASSERT_TRUE(watch.WaitForBuilds(1)) << watch.screen();
-  Append(board.Path("DOWNLOAD.TXT"), Entry("ANN"));
+  AppendFile(board.Path("DOWNLOAD.TXT"), Entry("ANN"));
   ASSERT_TRUE(watch.WaitForBuilds(2)) << watch.screen();
   EXPECT_EQ(board.List(), "D USER 5\r\nU ANN\r\n");
   EXPECT_NE(watch.screen().find("DOWNLOAD.TXT changed"), std::string::npos) << watch.screen();
