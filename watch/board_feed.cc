@@ -6,7 +6,6 @@
 #include "host/process.h"
 #include "text/io_stop.h"
 #include "watch/atom_feed.h"
-#include "watch/board_files.h"
 #include "watch/name_uuid.h"
 #include "watch/newest_transfers.h"
 
@@ -34,9 +33,9 @@ std::string LastName(const std::string& folder) {
 
 }  // namespace
 
-bool MakeBoardFeed(const std::string& base_dir, const FeedSettings& settings,
-                   const PageSettings& page, std::string* feed, std::string* problem) {
-  std::string log = TransferLogName();
+bool MakeBoardFeed(const std::string& base_dir, const std::string& log,
+                   const FeedSettings& settings, const PageSettings& page, std::string* feed,
+                   std::string* problem) {
   if (log.empty()) {
     *problem = "the board's file names no transfer log on its line 46";
     return false;

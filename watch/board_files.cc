@@ -110,6 +110,7 @@ std::vector<BoardFile> FindBoardFiles(const std::string& base_dir) {
     } else if (input.source == run_inputs::Source::kLogPathLine) {
       std::string log = LogPath(board_file);
       if (!log.empty()) files.push_back(Locate(log, log));
+      if (!log.empty()) files.back().is_the_log = true;
     } else {
       files.push_back(Locate(input.name, base_dir + input.name));
     }

@@ -9,6 +9,7 @@ struct BoardFile {
   std::string folder;          ///< the host folder that holds it
   std::string name;            ///< its name in that folder, matched without regard to case
   bool names_the_log = false;  ///< the board's configuration: its line 46 names the log
+  bool is_the_log = false;     ///< the transfer log itself; `label` is its name on line 46
 };
 
 /// The files a run of kvz-xfer reads for `base_dir` (run_inputs::kInputs): the file PCBDAT

@@ -9,6 +9,7 @@
 #include "host/stop_request.h"
 #include "settings/run_inputs.h"
 #include "watch/board_feed.h"
+#include "watch/board_files.h"
 #include "watch/board_settings.h"
 #include "watch/watcher.h"
 
@@ -91,7 +92,7 @@ bool TakeOption(const char** arguments, int* count, const char* name, std::strin
 // The feed of the board, once, on standard output.
 int PrintFeed(const std::string& base_dir, const WebFiles& web) {
   std::string feed, problem;
-  if (!MakeBoardFeed(base_dir, web.feed, web.page_settings, &feed, &problem)) {
+  if (!MakeBoardFeed(base_dir, TransferLogName(), web.feed, web.page_settings, &feed, &problem)) {
     ShowOnConsole("kvz-xfer-watch: the feed cannot be made: " + problem + "\n", kColourError);
     return 1;
   }

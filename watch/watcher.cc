@@ -289,8 +289,13 @@ class Watcher {
   // The board's feed, made from the log and replaced as the page is; gives the line that
   // says why it stays as it was, or "".
   std::string WriteFeed() {
+    // The log as this build's look at line 46 found it, which the run read too.
+    std::string log;
+    for (const BoardFile& file : files_) {
+      if (file.is_the_log) log = file.label;
+    }
     std::string feed, problem;
-    if (!MakeBoardFeed(base_dir_, web_.feed, web_.page_settings, &feed, &problem))
+    if (!MakeBoardFeed(base_dir_, log, web_.feed, web_.page_settings, &feed, &problem))
       return "  the feed " + web_.feed.file + " cannot be made: " + problem +
              "; the old feed stays\n";
     int error = ReplaceWholeFile(web_.feed.file, feed);
