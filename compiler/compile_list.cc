@@ -38,7 +38,8 @@ bool CompileList(TextReader& input, ReplacedFile& list, const Settings& settings
   const DirectionLabels labels = {settings.DownloadLabel, settings.UploadLabel};
   return CheckIo(input.OpenRead(settings.BaseDir + run_inputs::kTemplateName), input, kOpenTemplate,
                  exit_code) &&
-         CheckIo(list.OpenWrite(settings.BaseDir + kListName), list, kOpenList, exit_code) &&
+         CheckIo(list.OpenWrite(settings.BaseDir + run_inputs::kListName), list, kOpenList,
+                 exit_code) &&
          ExpandTemplate(input, list, table, labels, exit_code) &&
          CheckIo(input.Close(), input, kCloseTemplate, exit_code) &&
          CheckIo(list.Close(), list, kCloseList, exit_code);

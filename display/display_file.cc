@@ -116,18 +116,42 @@ class LineParser {
   uint8_t saved_ = kStartAttribute;
 };
 
+// Which of the lines are UTF-8.
+std::vector<bool> LinesInUtf8(const std::vector<std::string>& lines, TextEncoding encoding) {
+  std::vector<TextKind> kinds;
+  bool any_utf8 = false, any_cp437 = false;
+  for (const std::string& line : lines) {
+    kinds.push_back(TextKindOf(line));
+    any_utf8 |= kinds.back() == TextKind::kUtf8;
+    any_cp437 |= kinds.back() == TextKind::kCp437;
+  }
+  std::vector<bool> utf8;
+  for (TextKind kind : kinds) {
+    bool by_context = kind == TextKind::kUtf8ByChance && any_utf8 && !any_cp437;
+    utf8.push_back(encoding == TextEncoding::kAuto ? kind == TextKind::kUtf8 || by_context
+                                                   : encoding == TextEncoding::kUtf8);
+  }
+  return utf8;
+}
+
 }  // namespace
 
-std::vector<DisplayLine> ParseDisplayFile(const std::string& bytes) {
+std::vector<DisplayLine> ParseDisplayFile(const std::string& bytes, TextEncoding encoding) {
   std::string text = bytes.substr(0, bytes.find('\x1a'));
-  std::vector<DisplayLine> lines;
-  LineParser parser;
+  std::vector<std::string> texts;
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find('\r', at);
     if (end == std::string::npos) end = text.size();
-    lines.push_back(parser.Parse(text.substr(at, end - at)));
+    texts.push_back(text.substr(at, end - at));
     at = end + 1;
     if (at < text.size() && text[at] == '\n') ++at;
+  }
+  std::vector<bool> utf8 = LinesInUtf8(texts, encoding);
+  std::vector<DisplayLine> lines;
+  LineParser parser;
+  for (size_t n = 0; n < texts.size(); ++n) {
+    lines.push_back(parser.Parse(texts[n]));
+    for (Piece& piece : lines.back()) piece.utf8 = utf8[n];
   }
   return lines;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "display/board_text.h"
+
 /// A piece of a display file's line, as the board shows it.
 struct Piece {
   enum class Kind {
@@ -15,6 +17,7 @@ struct Piece {
   Kind kind = Kind::kText;
   std::string bytes;
   uint8_t attribute = 0x07;
+  bool utf8 = false;  ///< `bytes` are UTF-8; else code page 437
 };
 
 /// One line of a display file.
@@ -27,5 +30,9 @@ constexpr uint8_t kStartAttribute = 0x07;
 /// ends the text) and each line into pieces: "@X" and two upper-case hex digits set the
 /// attribute ("@X00" saves it, "@XFF" restores the saved one), ANSI colour sequences set it
 /// too, "@NAME@" is a macro, ANSI cursor movements stay sequences; every other byte,
-/// other ANSI sequences included, is text.
-std::vector<DisplayLine> ParseDisplayFile(const std::string& bytes);
+/// other ANSI sequences included, is text. Each line is UTF-8 or code page 437 as
+/// `encoding` says; by the rule of board_text.h where it says kAuto, with the file's other
+/// lines as the context of a line that is UTF-8 only by chance: that line is UTF-8 only
+/// where another line is UTF-8 and none is code page 437.
+std::vector<DisplayLine> ParseDisplayFile(const std::string& bytes,
+                                          TextEncoding encoding = TextEncoding::kAuto);

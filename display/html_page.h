@@ -28,7 +28,7 @@ void AppendScreen(std::string& out, const std::vector<DisplayLine>& lines, ShowM
       if (piece.kind == Piece::Kind::kMacro) show_macro(piece, attribute, column);
       if (piece.kind != Piece::Kind::kText) continue;
       AppendSpan(out, attribute, false);
-      AppendText(out, piece.bytes, column, true);
+      AppendText(out, piece.bytes, column, true, piece.utf8);
       out += "</span>";
     }
     out += "</div>\n";

@@ -48,7 +48,7 @@ std::string RenderHtml(const std::vector<DisplayLine>& lines, const std::string&
   std::string out = PageStart(title_html);
   AppendScreen(out, lines, [&out](const Piece& macro, uint8_t attribute, int& column) {
     AppendSpan(out, attribute, true);
-    AppendText(out, macro.bytes, column, true);
+    AppendText(out, macro.bytes, column, true, macro.utf8);
     out += "</span>";
   });
   return out + "</body>\n</html>\n";

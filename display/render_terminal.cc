@@ -25,7 +25,7 @@ std::string RenderForTerminal(const std::vector<DisplayLine>& lines) {
     for (const Piece& piece : line) {
       switch (piece.kind) {
         case Piece::Kind::kText:
-          AppendText(out, piece.bytes, column, false);
+          AppendText(out, piece.bytes, column, false, piece.utf8);
           break;
         case Piece::Kind::kAttribute:
           attribute = piece.attribute;
@@ -33,7 +33,7 @@ std::string RenderForTerminal(const std::vector<DisplayLine>& lines) {
           break;
         case Piece::Kind::kMacro:
           out += "\x1b[7m";
-          AppendText(out, piece.bytes, column, false);
+          AppendText(out, piece.bytes, column, false, piece.utf8);
           out += "\x1b[27m";
           break;
         case Piece::Kind::kCursor:
@@ -53,7 +53,7 @@ std::string RenderPlain(const std::vector<DisplayLine>& lines) {
     int column = 0;
     for (const Piece& piece : line) {
       if (piece.kind == Piece::Kind::kText || piece.kind == Piece::Kind::kMacro) {
-        AppendText(out, piece.bytes, column, false);
+        AppendText(out, piece.bytes, column, false, piece.utf8);
       }
     }
     out += '\n';

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 
+#include "display/board_text.h"
 #include "display/cp437.h"
 
 namespace {
 
 constexpr int kTabWidth = 8;
+constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
 }  // namespace
 
@@ -14,45 +16,47 @@ const char* Entity(char c) {
   return c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : nullptr;
 }
 
-void AppendText(std::string& out, const std::string& bytes, int& column, bool html) {
-  for (char c : bytes) {
-    auto byte = static_cast<uint8_t>(c);
+void AppendText(std::string& out, const std::string& bytes, int& column, bool html, bool utf8) {
+  for (size_t at = 0; at < bytes.size();) {
+    auto byte = static_cast<uint8_t>(bytes[at]);
     if (byte == '\t') {
       do out += ' ';
       while (++column % kTabWidth != 0);
+      ++at;
       continue;
     }
     ++column;
-    const char* entity = html ? Entity(c) : nullptr;
-    out += entity != nullptr ? entity : Cp437ToUtf8(byte);
+    const char* entity = html ? Entity(bytes[at]) : nullptr;
+    uint32_t code_point = 0;
+    size_t length = utf8 && byte >= 0x80 ? Utf8SequenceAt(bytes, at, &code_point) : 1;
+    if (entity != nullptr) {
+      out += entity;
+    } else if (length == 0) {
+      out += kReplacement;
+    } else if (length > 1) {
+      AppendCodePoint(out, code_point);
+    } else {
+      out += Cp437ToUtf8(byte);
+    }
+    at += length == 0 ? 1 : length;
   }
 }
 
 void AppendUtf8(std::string& out, const std::string& text, int& column) {
-  auto at = [&](size_t i) { return i < text.size() ? static_cast<uint8_t>(text[i]) : 0; };
-  for (size_t i = 0; i < text.size();) {
-    uint8_t lead = at(i);
-    size_t length = lead < 0x80                    ? 1
-                    : lead >= 0xC2 && lead <= 0xDF ? 2
-                    : lead >= 0xE0 && lead <= 0xEF ? 3
-                    : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                   : 0;
-    // The second byte's range rules out overlong forms, surrogates and code points past
-    // U+10FFFF; the rest need only be continuation bytes.
-    uint8_t low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    uint8_t high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    bool valid = length > 0 && (length == 1 || (at(i + 1) >= low && at(i + 1) <= high));
-    for (size_t k = 2; valid && k < length; ++k) valid = at(i + k) >= 0x80 && at(i + k) <= 0xBF;
+  for (size_t at = 0; at < text.size();) {
+    uint32_t code_point = 0;
+    size_t length = Utf8SequenceAt(text, at, &code_point);
     ++column;
-    if (!valid || lead < 32 || lead == 127) {
-      out += "\xEF\xBF\xBD";
-      i += valid ? length : 1;
-    } else if (const char* entity = Entity(text[i]); entity != nullptr) {
+    if (length == 0) {
+      out += kReplacement;
+      ++at;
+    } else if (const char* entity = Entity(text[at]); entity != nullptr) {
       out += entity;
-      ++i;
+      ++at;
     } else {
-      out.append(text, i, length);
-      i += length;
+      // A tab, LF or CR of a setting is a control here too.
+      AppendCodePoint(out, code_point < 0x20 ? 0 : code_point);
+      at += length;
     }
   }
 }

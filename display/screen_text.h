@@ -6,11 +6,15 @@
 
 /// The entity a page writes for a character that HTML gives a meaning, or nullptr.
 const char* Entity(char c);
-/// Appends the display file's code page 437 text in UTF-8, tabs as blanks to the next stop;
-/// with `html`, the characters HTML gives a meaning are written as entities.
-void AppendText(std::string& out, const std::string& bytes, int& column, bool html);
+/// Appends a display file's text in UTF-8, tabs as blanks to the next stop: `bytes` in code
+/// page 437, or with `utf8` in UTF-8 (the control bytes below 32 shown as code page 437
+/// draws them either way, and what is no UTF-8 or a forbidden code point as U+FFFD); with
+/// `html`, the characters HTML gives a meaning are written as entities.
+void AppendText(std::string& out, const std::string& bytes, int& column, bool html,
+                bool utf8 = false);
 /// Appends text from the host (a setting, in UTF-8) for a page: entities for markup, and
-/// U+FFFD for what is no UTF-8 and for control characters, so no byte passes unread.
+/// U+FFFD for what is no UTF-8, for controls and for the other code points XML and HTML
+/// forbid, so no byte passes unread.
 void AppendUtf8(std::string& out, const std::string& text, int& column);
 /// The same, fit for an attribute's value in double quotes (XML's and HTML's): quotes too
 /// become an entity.

@@ -15,6 +15,9 @@ constexpr char kConfigurationName[] = "KVZ-XFER.CFG";
 /// The list's template, in BaseDir.
 constexpr char kTemplateName[] = "kvz-xfer.pcb";
 
+/// The list a run writes, in BaseDir.
+constexpr char kListName[] = "xfers.pcb";
+
 /// Where a run finds one of the files it reads.
 enum class Source {
   kBoardFileVariable,  ///< named by the variable kBoardFileVariable

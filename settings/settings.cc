@@ -27,11 +27,7 @@ bool ReadBoardFile(TextReader& file, Settings& settings, int* exit_code) {
     *exit_code = ErrorAbort("ERROR: PCBOARD.DAT not found, aborting ...\r\n");
     return false;
   }
-  String255 ignored;
-  for (int line = 1; line < kLogPathLine; ++line) {
-    if (!CheckIo(file.ReadLineInto(ignored), file, kReadBoardLine, exit_code)) return false;
-  }
-  return CheckIo(file.ReadLineInto(settings.LogPath), file, kReadBoardLine, exit_code) &&
+  return CheckIo(ReadLogPathLine(file, settings.LogPath), file, kReadBoardLine, exit_code) &&
          CheckIo(file.Close(), file, kCloseBoardFile, exit_code);
 }
 
@@ -49,6 +45,14 @@ bool ReadConfiguration(TextReader& file, Settings& settings, int* exit_code) {
 }
 
 }  // namespace
+
+int ReadLogPathLine(TextReader& board_file, String255& log_path) {
+  String255 ignored;
+  for (int line = 1; line < kLogPathLine; ++line) {
+    if (int error = board_file.ReadLineInto(ignored); error != 0) return error;
+  }
+  return board_file.ReadLineInto(log_path);
+}
 
 bool LoadSettings(TextReader& input, Settings& settings, int* exit_code) {
   return ReadBoardFile(input, settings, exit_code) && ReadConfiguration(input, settings, exit_code);

@@ -15,6 +15,10 @@ struct Settings {
 
 class TextReader;
 
+/// Reads an open board configuration file up to the line that names the transfer log
+/// (run_inputs::kLogPathLine) and that line into `log_path`: 0 or the error number.
+int ReadLogPathLine(TextReader& board_file, String255& log_path);
+
 /// Fills LogPath, EntryCount and both labels of `settings`, reading with `input`: false,
 /// with the message shown and `*exit_code` set, when the run ends here.
 bool LoadSettings(TextReader& input, Settings& settings, int* exit_code);

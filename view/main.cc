@@ -2,18 +2,18 @@
 #include <string>
 
 #include "display/display_file.h"
-#include "display/page_settings.h"
 #include "display/render.h"
 #include "display/whole_file.h"
 #include "host/command_line.h"
 #include "host/environment.h"
 #include "host/screen.h"
 #include "text/io_stop.h"
+#include "web/web_settings.h"
 
 namespace {
 
 const char kHelp[] =
-    "Usage: kvz-xfer-view [--plain | --html [--public]] FILE\n"
+    "Usage: kvz-xfer-view [--encoding ENCODING] [--plain | --html [--public]] FILE\n"
     "Shows a display file (such as xfers.pcb or its template) as the board's callers see it.\n"
     "  (none)   on a terminal: colours from the @X codes, the board's @-macros in inverse\n"
     "           video; elsewhere, or with NO_COLOR set, the same as --plain\n"
@@ -23,6 +23,9 @@ const char kHelp[] =
     "           BOARDNAME and SYSOPNAME, filled in from the environment variables of those\n"
     "           names; the title from PAGE_TITLE (else BOARDNAME); the time it was made;\n"
     "           with FEED_URL, a link in its head to the board's feed there\n"
+    "  --encoding cp437 | utf-8 | auto  how the file's text reads; auto (the default)\n"
+    "           reads a line that is valid UTF-8 with a character above ASCII as UTF-8,\n"
+    "           any other as code page 437\n"
     "Exit codes: 0 shown, 1 the file cannot be read, 2 wrong usage. See kvz-xfer-view(1).\n";
 
 void Print(const std::string& text) {
@@ -51,12 +54,22 @@ int main(int argc, char** argv) {
   if (count == 1 && std::strcmp(arguments[0], "--version") == 0) {
     return Print("kvz-xfer-view 2.0\n"), 0;
   }
+  TextEncoding encoding = TextEncoding::kAuto;
+  int first = 0;
+  bool encoding_ok = true;
+  if (count >= 2 && std::strcmp(arguments[0], "--encoding") == 0) {
+    encoding_ok = EncodingNamed(arguments[1], &encoding);
+    first = 2;
+  }
   std::string mode;
-  for (int i = 0; i + 1 < count; ++i) mode += std::string(i == 0 ? "" : " ") + arguments[i];
-  bool usage_ok = count >= 1 && (mode.empty() || mode == "--plain" || mode == "--html" ||
-                                 mode == "--html --public");
+  for (int i = first; i + 1 < count; ++i) mode += std::string(i == first ? "" : " ") + arguments[i];
+  bool usage_ok =
+      count > first && encoding_ok &&
+      (mode.empty() || mode == "--plain" || mode == "--html" || mode == "--html --public");
   if (!usage_ok || arguments[count - 1][0] == '-') {
-    Complain("Usage: kvz-xfer-view [--plain | --html [--public]] FILE (--help tells more)\n");
+    Complain(
+        "Usage: kvz-xfer-view [--encoding ENCODING] [--plain | --html [--public]] FILE "
+        "(--help tells more)\n");
     return 2;
   }
   const char* name = arguments[count - 1];
@@ -65,11 +78,13 @@ int main(int argc, char** argv) {
     Complain(std::string("kvz-xfer-view: ") + name + ": " + ErrorMeaning(error) + "\n");
     return 1;
   }
-  std::vector<DisplayLine> lines = ParseDisplayFile(bytes);
+  std::vector<DisplayLine> lines = ParseDisplayFile(bytes, encoding);
   if (mode == "--html --public") {
     std::string shown_name = name;  // the file's own name: no host folders on a public page
     shown_name = shown_name.substr(shown_name.find_last_of("/\\:") + 1);
-    Print(RenderPublicHtml(lines, PublicPageFrom(PageSettingsFromEnvironment(), shown_name)));
+    // A page of any display file: titled by its own name where the settings give no title.
+    std::string ignored;
+    Print(RenderPublicHtml(lines, PublicPageOf(WebSettingsFromEnvironment(&ignored), shown_name)));
   } else if (mode == "--html") {
     Print(RenderHtml(lines, name));
   } else if (mode == "--plain" || !ColourWanted()) {

@@ -4,24 +4,24 @@
 #include "host/environment.h"
 #include "host/file_system.h"
 #include "settings/run_inputs.h"
+#include "settings/settings.h"
 #include "text/text_reader.h"
 
 namespace {
-
-using run_inputs::kLogPathLine;
 
 std::string Text(const String255& s) {
   return std::string(reinterpret_cast<const char*>(s.Bytes()), static_cast<size_t>(s.Length()));
 }
 
 // The file `given` (a name as kvz-xfer gets it, DOS names included) on the host.
-BoardFile Locate(const std::string& label, const std::string& given) {
+BoardFile Locate(const std::string& given, const std::string& shown) {
   char host_name[host::kMaxHostName];
   std::string path = given;
   if (host::ResolveName(given.c_str(), host_name, sizeof host_name) == 0) path = host_name;
   size_t slash = path.find_last_of("/\\");
   BoardFile file;
-  file.label = label;
+  file.given = given;
+  file.shown = shown;
   file.folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
   file.name = slash == std::string::npos ? path : path.substr(slash + 1);
   return file;
@@ -32,11 +32,9 @@ std::string LogPath(const String255& board_file) {
   static InputTextFile input;
   String255 line;
   if (input.OpenRead(board_file) != 0) return "";
-  for (int n = 1; n <= kLogPathLine; ++n) {
-    if (input.ReadLineInto(line) != 0) line = "";
-  }
+  int error = ReadLogPathLine(input, line);
   input.Close();
-  return Text(line);
+  return error == 0 ? Text(line) : "";
 }
 
 // A DOS drive letter that the name begins with, or 0.
@@ -69,10 +67,7 @@ std::string Shown(const std::string& what, const std::string& given, std::string
   return given + " (" + host_name + ")";
 }
 
-bool Exists(const std::string& given) {
-  BoardFile file = Locate(given, given);
-  return host::PathExists(file.folder + "/" + file.name);
-}
+bool Exists(const std::string& given) { return host::PathExists(Locate(given, given).HostPath()); }
 
 }  // namespace
 
@@ -112,7 +107,7 @@ std::vector<BoardFile> FindBoardFiles(const std::string& base_dir) {
       if (!log.empty()) files.push_back(Locate(log, log));
       if (!log.empty()) files.back().is_the_log = true;
     } else {
-      files.push_back(Locate(input.name, base_dir + input.name));
+      files.push_back(Locate(base_dir + input.name, input.name));
     }
   }
   return files;

@@ -5,11 +5,15 @@
 
 /// A file whose change makes the list out of date.
 struct BoardFile {
-  std::string label;           ///< how the reports name it: the name as the board gave it
-  std::string folder;          ///< the host folder that holds it
-  std::string name;            ///< its name in that folder, matched without regard to case
+  std::string given;   ///< its name as a run is given it, DOS names included
+  std::string shown;   ///< how reports name it: `given`, or for BaseDir's files the name alone
+  std::string folder;  ///< the host folder that holds it
+  std::string name;    ///< its name in that folder, matched without regard to case
   bool names_the_log = false;  ///< the board's configuration: its line 46 names the log
-  bool is_the_log = false;     ///< the transfer log itself; `label` is its name on line 46
+  bool is_the_log = false;     ///< the transfer log itself
+
+  /// Its host path, which tells it apart from the others.
+  std::string HostPath() const { return folder + "/" + name; }
 };
 
 /// The files a run of kvz-xfer reads for `base_dir` (run_inputs::kInputs): the file PCBDAT

@@ -1,5 +1,7 @@
 #include "watch/board_settings.h"
 
+#include "web/web_settings.h"
+
 namespace {
 
 // One line without its line end and the blanks around it.
@@ -13,11 +15,10 @@ std::string Trimmed(std::string line) {
 }  // namespace
 
 bool KnownSetting(const std::string& name) {
-  for (const char* known :
-       {"PCBDAT", "KVZ_BASEDIR", "KVZ_WATCH_QUIET_MS", "NO_COLOR", "PAGE", "PAGE_TITLE",
-        "BOARDNAME", "SYSOPNAME", "PAGE_URL", "FEED", "FEED_KINDS", "FEED_ENTRIES", "FEED_URL"}) {
+  for (const char* known : {"PCBDAT", "KVZ_BASEDIR", "KVZ_WATCH_QUIET_MS", "NO_COLOR"}) {
     if (name == known) return true;
   }
+  if (IsWebSetting(name)) return true;
   return name.size() == 11 && name.rfind("KVZ_DRIVE_", 0) == 0 && name[10] >= 'A' &&
          name[10] <= 'Z';
 }
@@ -37,7 +38,8 @@ bool ParseBoardSettings(const std::string& text, BoardSettings* settings, std::s
       *error = "line " + std::to_string(number) + ": \"" + line +
                "\" is not one of PCBDAT=, KVZ_BASEDIR=, KVZ_DRIVE_C= (any drive letter), "
                "KVZ_WATCH_QUIET_MS=, NO_COLOR=, PAGE=, PAGE_TITLE=, BOARDNAME=, SYSOPNAME=, "
-               "PAGE_URL=, FEED=, FEED_KINDS=, FEED_ENTRIES= or FEED_URL=";
+               "PAGE_URL=, FEED=, FEED_KINDS=, FEED_ENTRIES=, FEED_URL=, FEED_ID= or "
+               "BOARD_ENCODING=";
       return false;
     }
     std::string value = Trimmed(line.substr(equals + 1));

@@ -6,15 +6,15 @@
 
 /// A board's settings file: NAME=value lines, taken literally (a backslash is a backslash),
 /// blank lines and lines beginning with "#" ignored. It names the board for a service, where
-/// the service manager's own environment files would treat backslashes as escapes.
+/// the service manager's own environment files would treat backslashes as escapes. Its lines
+/// are not the settings loader's (settings/), whose KVZ-XFER.CFG is a count and two labels.
 struct BoardSettings {
   std::vector<std::pair<std::string, std::string>> variables;  ///< in file order
   std::string base_dir;                                        ///< the value of KVZ_BASEDIR
 };
 
 /// True for the names a settings file may set: PCBDAT, KVZ_BASEDIR, KVZ_DRIVE_A to
-/// KVZ_DRIVE_Z, KVZ_WATCH_QUIET_MS, NO_COLOR, for the web page PAGE, PAGE_TITLE, BOARDNAME,
-/// SYSOPNAME and PAGE_URL, and for the feed FEED, FEED_KINDS, FEED_ENTRIES and FEED_URL.
+/// KVZ_DRIVE_Z, KVZ_WATCH_QUIET_MS, NO_COLOR, and what the board publishes (web/web_settings.h).
 bool KnownSetting(const std::string& name);
 
 /// Reads `text`, the bytes of a settings file; on a line it cannot take, false and the

@@ -8,10 +8,10 @@
 #include "host/screen.h"
 #include "host/stop_request.h"
 #include "settings/run_inputs.h"
-#include "watch/board_feed.h"
 #include "watch/board_files.h"
 #include "watch/board_settings.h"
 #include "watch/watcher.h"
+#include "web/publish.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ bool TakeSettings(const std::string& file, std::string* base_dir) {
   if (!in.is_open() || in.bad()) error = "it cannot be read";
   if (error.empty()) ParseBoardSettings(text, &settings, &error);
   for (const auto& [name, value] : settings.variables) {
-    if (std::string problem = FeedSettingProblem(name, value); error.empty() && !problem.empty())
+    if (std::string problem = WebSettingProblem(name, value); error.empty() && !problem.empty())
       error = problem;
   }
   if (error.empty() && settings.base_dir.empty())
@@ -76,7 +76,8 @@ void Print(const std::string& text) {
 }
 
 // Takes the option `name` out of the arguments, wherever it stands, with the value after it
-// when `value` is given; true when it was there.
+// when `value` is given; true when it was there. The run's own options (app/usual_options.h)
+// answer --help and --version with the run's words; the watcher's options take values.
 bool TakeOption(const char** arguments, int* count, const char* name, std::string* value) {
   int width = value != nullptr ? 2 : 1;
   for (int i = 0; i + width <= *count; ++i) {
@@ -90,13 +91,14 @@ bool TakeOption(const char** arguments, int* count, const char* name, std::strin
 }
 
 // The feed of the board, once, on standard output.
-int PrintFeed(const std::string& base_dir, const WebFiles& web) {
-  std::string feed, problem;
-  if (!MakeBoardFeed(base_dir, TransferLogName(), web.feed, web.page_settings, &feed, &problem)) {
-    ShowOnConsole("kvz-xfer-watch: the feed cannot be made: " + problem + "\n", kColourError);
+int PrintFeed(const std::string& base_dir, const WebSettings& web) {
+  Publication done = PublishBoard(base_dir, TransferLogName(), web, Publish::kFeedOnly);
+  if (!done.feed_problem.empty()) {
+    ShowOnConsole("kvz-xfer-watch: the feed cannot be made: " + done.feed_problem + "\n",
+                  kColourError);
     return 1;
   }
-  Print(feed);
+  Print(done.feed);
   return 0;
 }
 
@@ -132,18 +134,14 @@ int main(int argc, char** argv) {
   host::ScreenOpen();
   // The settings file's variables are in the environment by now: the web files' go to
   // them from here, once.
-  WebFiles web;
   std::string problem;
-  web.feed = FeedSettingsFromEnvironment(&problem);
+  WebSettings web = WebSettingsFromEnvironment(&problem);
   if (!problem.empty()) {
     ShowOnConsole("kvz-xfer-watch: " + problem + "\n", kColourError);
     return kBadSettingsExitCode;
   }
-  web.page_settings = PageSettingsFromEnvironment();
-  if (const char* setting = host::LookUpEnvironment("PAGE"); !page_given && setting != nullptr)
-    page = setting;
-  web.page = page;
-  if (feed_given) web.feed.file = feed;
+  if (page_given) web.page = page;
+  if (feed_given) web.feed = feed;
   if (print_feed) {
     int exit_code = PrintFeed(base_dir, web);
     host::ScreenClose();

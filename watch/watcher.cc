@@ -7,10 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "compiler/compile_list.h"
-#include "display/display_file.h"
-#include "display/render.h"
-#include "display/whole_file.h"
 #include "host/change_watch.h"
 #include "host/environment.h"
 #include "host/process.h"
@@ -18,9 +14,9 @@
 #include "host/stop_request.h"
 #include "text/io_stop.h"
 #include "watch/back_off.h"
-#include "watch/board_feed.h"
 #include "watch/board_files.h"
 #include "watch/build_report.h"
+#include "web/publish.h"
 
 namespace {
 
@@ -36,8 +32,6 @@ constexpr std::chrono::milliseconds kFirstWatchRetry(1000);
 constexpr std::chrono::milliseconds kFirstBuildRetry(250);
 constexpr std::chrono::milliseconds kFirstWaitRetry(100);
 constexpr int kGaveUpExitCode = 1;
-// The page's title where the settings give neither PAGE_TITLE nor BOARDNAME.
-const char kPageTitle[] = "Newest transfers";
 
 std::string DelayText(std::chrono::milliseconds delay) {
   long ms = static_cast<long>(delay.count());
@@ -68,7 +62,7 @@ bool SameName(const std::string& a, const std::string& b) {
 
 class Watcher {
  public:
-  Watcher(const std::string& base_dir, const WebFiles& web)
+  Watcher(const std::string& base_dir, const WebSettings& web)
       : base_dir_(base_dir), web_(web), quiet_(QuietMs()) {}
 
   int Run() {
@@ -80,8 +74,7 @@ class Watcher {
     }
     BoardDescription board = DescribeBoard(base_dir_);
     if (!web_.page.empty()) board.line.insert(board.line.size() - 1, ", page " + web_.page);
-    if (!web_.feed.file.empty())
-      board.line.insert(board.line.size() - 1, ", feed " + web_.feed.file);
+    if (!web_.feed.empty()) board.line.insert(board.line.size() - 1, ", feed " + web_.feed);
     ShowOnConsole(LocalTimeNow() + " " + board.line);
     if (!board.problems.empty()) ShowOnConsole(board.problems, kColourError);
     Build("start");
@@ -111,7 +104,7 @@ class Watcher {
       std::string nearest = NearestExistingFolder(file.folder);
       bool missing = nearest != file.folder;
       if (missing && missing_.insert(file.folder).second) {
-        ShowOnConsole(LocalTimeNow() + " the folder " + file.folder + " of " + file.label +
+        ShowOnConsole(LocalTimeNow() + " the folder " + file.folder + " of " + file.shown +
                       " is missing; waiting for it to appear\n");
       }
       if (!missing && missing_.erase(file.folder) > 0) MarkChanged(file.folder);
@@ -210,7 +203,7 @@ class Watcher {
     for (const BoardFile& file : files_) {
       if (file.folder != folder->second) continue;
       if (!SameName(file.name, change.name)) continue;
-      MarkChanged(file.label);
+      MarkChanged(file.shown);
       if (file.names_the_log) return true;
     }
     return replan;
@@ -227,22 +220,27 @@ class Watcher {
     return text + " changed";
   }
 
-  // Each board file's size and time of last write, by its label.
+  // Each board file's size and time of last write, by its host path.
   std::map<std::string, host::FileStamp> Stamps() const {
     std::map<std::string, host::FileStamp> stamps;
-    for (const BoardFile& file : files_) {
-      stamps[file.label] = host::StampOf(file.folder + "/" + file.name);
-    }
+    for (const BoardFile& file : files_) stamps[file.HostPath()] = host::StampOf(file.HostPath());
     return stamps;
+  }
+
+  // How reports name the board file at `host_path`.
+  std::string Shown(const std::string& host_path) const {
+    for (const BoardFile& file : files_)
+      if (file.HostPath() == host_path) return file.shown;
+    return host_path;
   }
 
   // A file that changed since the last build began, with no notice of it, is taken as changed.
   void Recheck() {
     recheck_at_ = Clock::now() + kRecheck;
     if (!pending_.empty()) return;  // a build is coming anyway
-    for (const auto& [label, stamp] : Stamps()) {
-      auto then = built_from_.find(label);
-      if (then == built_from_.end() || !(then->second == stamp)) MarkChanged(label);
+    for (const auto& [host_path, stamp] : Stamps()) {
+      auto then = built_from_.find(host_path);
+      if (then == built_from_.end() || !(then->second == stamp)) MarkChanged(Shown(host_path));
     }
   }
 
@@ -262,46 +260,20 @@ class Watcher {
     long ms = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
     // The page and the feed first: once the journal says the list is rebuilt, they are too.
-    std::string failures = run.exit_code == 0 && !web_.page.empty() ? WritePage() : "";
-    if (run.exit_code == 0 && !web_.feed.file.empty()) failures += WriteFeed();
+    std::string failures;
+    if (run.exit_code == 0)
+      failures = PublishBoard(base_dir_, TheLog(), web_, Publish::kPageAndFeed).failures;
     ShowOnConsole(
         DescribeBuild(LocalTimeNow(), what_changed, error, run, ms, host::StopRequested()),
         run.exit_code != 0 ? kColourError : kColourNormal);
     if (!failures.empty()) ShowOnConsole(failures, kColourError);
   }
 
-  // The list as a web page for the public, replaced as the list is: a reader gets the old
-  // page or the new one, whole. A page that cannot be written stays as it was; gives the
-  // line that says why, or "".
-  std::string WritePage() {
-    std::string list;
-    int error = ReadWholeFile(base_dir_ + kListName, &list);
-    if (error == 0) {
-      error = ReplaceWholeFile(
-          web_.page,
-          RenderPublicHtml(ParseDisplayFile(list), PublicPageFrom(web_.page_settings, kPageTitle)));
-    }
-    if (error == 0) return "";
-    return "  the page " + web_.page + " cannot be written: " + ErrorMeaning(error) +
-           "; the old page stays\n";
-  }
-
-  // The board's feed, made from the log and replaced as the page is; gives the line that
-  // says why it stays as it was, or "".
-  std::string WriteFeed() {
-    // The log as this build's look at line 46 found it, which the run read too.
-    std::string log;
-    for (const BoardFile& file : files_) {
-      if (file.is_the_log) log = file.label;
-    }
-    std::string feed, problem;
-    if (!MakeBoardFeed(base_dir_, log, web_.feed, web_.page_settings, &feed, &problem))
-      return "  the feed " + web_.feed.file + " cannot be made: " + problem +
-             "; the old feed stays\n";
-    int error = ReplaceWholeFile(web_.feed.file, feed);
-    if (error == 0) return "";
-    return "  the feed " + web_.feed.file + " cannot be written: " + ErrorMeaning(error) +
-           "; the old feed stays\n";
+  // The log as this build's look at line 46 found it, which the run read too.
+  std::string TheLog() const {
+    for (const BoardFile& file : files_)
+      if (file.is_the_log) return file.given;
+    return "";
   }
 
   // A build that cannot be started is tried again with a growing delay, then given up.
@@ -319,7 +291,7 @@ class Watcher {
   }
 
   const std::string base_dir_;
-  const WebFiles web_;
+  const WebSettings web_;
   const long quiet_;
   std::vector<BoardFile> files_;
   std::map<std::string, int> watches_;
@@ -344,6 +316,6 @@ void ShowOnConsole(const std::string& text, ConsoleColour colour) {
   host::ScreenSetForeground(kColourNormal);
 }
 
-int WatchBoard(const std::string& base_dir, const WebFiles& web) {
+int WatchBoard(const std::string& base_dir, const WebSettings& web) {
   return Watcher(base_dir, web).Run();
 }

@@ -137,6 +137,10 @@ TEST(Feed, TheSettingsChooseItsEntriesAndLinks) {
     std::vector<std::string> in_feed;
   } cases[] = {
       {"uploads by default", {}, {"CAT.ZIP, uploaded by CAT", "ANN.ZIP, uploaded by ANN"}, {}},
+      {"uploads when set",
+       {"FEED_KINDS=Uploads"},
+       {"CAT.ZIP, uploaded by CAT", "ANN.ZIP, uploaded by ANN"},
+       {}},
       {"all",
        {"FEED_KINDS=all"},
        {"GAME.ZIP, downloaded by DOT", "CAT.ZIP, uploaded by CAT", "GAME.ZIP, downloaded by BOB",
@@ -150,7 +154,8 @@ TEST(Feed, TheSettingsChooseItsEntriesAndLinks) {
        {"FEED_ENTRIES=1", "BOARDNAME=Night Owl BBS", "SYSOPNAME=Ann Example",
         "FEED_URL=https://bbs.example/transfers.xml", "PAGE_URL=https://bbs.example/"},
        {"CAT.ZIP, uploaded by CAT"},
-       {"  <title>Night Owl BBS</title>\n  <id>https://bbs.example/transfers.xml</id>\n",
+       {"  <title>Night Owl BBS</title>\n  "
+        "<id>urn:uuid:c64a49be-fdb0-598e-b27a-571e41d0cc3e</id>\n",
         "<author><name>Ann Example</name></author>\n"
         "  <link rel=\"self\" type=\"application/atom+xml\" "
         "href=\"https://bbs.example/transfers.xml\"/>\n"
@@ -159,6 +164,10 @@ TEST(Feed, TheSettingsChooseItsEntriesAndLinks) {
        {"PAGE_TITLE=New files", "BOARDNAME=Night Owl"},
        {},
        {"<title>New files</title>", "<name>Night Owl</name>"}},
+      {"an id of its own",
+       {"FEED_ID=tag:bbs.example,2027:transfers"},
+       {},
+       {"  <id>tag:bbs.example,2027:transfers</id>\n"}},
   };
   for (const Case& c : cases) {
     RunResult run = PrintFeed(board, c.settings);
@@ -171,13 +180,12 @@ TEST(Feed, TheSettingsChooseItsEntriesAndLinks) {
     for (const std::string& text : c.in_feed)
       EXPECT_NE(run.out.find(text), std::string::npos) << c.name << ": " << text << "\n" << run.out;
   }
-  // Without FEED_URL the id is the board folder's on this host: the same at every run.
+  // Without a name the feed has the page's fallback title, and an id all the same.
   RunResult once = PrintFeed(board, {}), again = PrintFeed(board, {});
   EXPECT_EQ(once.out, again.out);
   EXPECT_EQ(once.out.find("<link"), std::string::npos);
-  std::string folder_name = std::filesystem::path(board.dir()).parent_path().filename().string();
-  EXPECT_NE(once.out.find("<title>" + folder_name + "</title>"), std::string::npos) << once.out;
-  EXPECT_NE(once.out.find("  <id>urn:uuid:"), std::string::npos);
+  EXPECT_NE(once.out.find("<title>Newest transfers</title>\n  <id>urn:uuid:"), std::string::npos)
+      << once.out;
 }
 
 TEST(Feed, SettingsItCannotUseAreSaidInWords) {
@@ -191,6 +199,8 @@ TEST(Feed, SettingsItCannotUseAreSaidInWords) {
       {{"FEED_ENTRIES=501"}, "FEED_ENTRIES=501 is not a number from 1 to 500"},
       {{"FEED_ENTRIES=ten"}, "FEED_ENTRIES=ten is not a number from 1 to 500"},
       {{"FEED_KINDS=new"}, "FEED_KINDS=new is neither uploads (new files only) nor all"},
+      {{"FEED_ID=no id"}, "FEED_ID=no id is no IRI (such as tag:bbs.example,2027:transfers)"},
+      {{"BOARD_ENCODING=latin1"}, "BOARD_ENCODING=latin1 is none of auto, cp437 and utf-8"},
   };
   for (const Case& c : cases) {
     RunResult run = PrintFeed(board, c.settings);
@@ -214,14 +224,15 @@ TEST(Feed, AHostileCallersNameAndFileNameAreText) {
   RunResult run = PrintFeed(board, {});
   EXPECT_EQ(EntryValues(run.out, "title"),
             (std::vector<std::string>{
-                "]]&gt;.ZIP, uploaded by ?[2J\xC3\x84\xC3\xBCLLER &amp; &quot;SON&quot;",
+                "]]&gt;.ZIP, uploaded by \xEF\xBF\xBD[2J\xC3\x84\xC3\xBCLLER &amp; &quot;SON&quot;",
                 "@HANGUP@.ZIP, uploaded by &lt;script&gt;alert(1)&lt;/script&gt;"}));
   EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
 }
 
 // The whole feed of a small board, byte for byte: the same from the Linux watcher and from
-// the Windows one under Wine. An entry's id is Python's uuid.uuid5(uuid.uuid5(OURS,
-// "feed\n" + FEED_URL), line + "\n0"), OURS being 6e07f664-4a75-4348-8470-7f3fa9f05790.
+// the Windows one under Wine. The feed's id is Python's uuid.uuid5(OURS, "board\n" +
+// BOARDNAME) as a URN, an entry's uuid.uuid5(uuid.uuid5(OURS, "feed\n" + the feed's id),
+// line + "\n0"), OURS being 6e07f664-4a75-4348-8470-7f3fa9f05790.
 TEST(Feed, IsTheSameOnEveryHost) {
   Board board;
   SetUpBoard(board, "(U),JOHN DOE,07-04-26,09:05,NEWGAME.ZIP,Z,0,1150\r\n" + Download("ANN") +
@@ -233,7 +244,7 @@ TEST(Feed, IsTheSameOnEveryHost) {
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
             "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n"
             "  <title>Night Owl BBS</title>\n"
-            "  <id>https://bbs.example/transfers.xml</id>\n"
+            "  <id>urn:uuid:c64a49be-fdb0-598e-b27a-571e41d0cc3e</id>\n"
             "  <updated>2026-12-22T18:30:00-05:00</updated>\n"
             "  <author><name>Night Owl BBS</name></author>\n"
             "  <link rel=\"self\" type=\"application/atom+xml\" "
@@ -241,19 +252,19 @@ TEST(Feed, IsTheSameOnEveryHost) {
             "  <generator>kvz-xfer-watch</generator>\n"
             "  <entry>\n"
             "    <title>ANN.ZIP, uploaded by ANN</title>\n"
-            "    <id>urn:uuid:d19c468e-5395-51da-821f-5db5d6a2b62f</id>\n"
+            "    <id>urn:uuid:740e1d5d-bfa7-52d4-9288-6489ccd1b064</id>\n"
             "    <updated>2026-12-22T18:30:00-05:00</updated>\n"
             "    <content type=\"text\">protocol Z, 900 cps, errors: 0</content>\n"
             "  </entry>\n"
             "  <entry>\n"
             "    <title>GAME.ZIP, downloaded by ANN</title>\n"
-            "    <id>urn:uuid:b1ac0810-63ac-5770-90ea-c55035d03f06</id>\n"
+            "    <id>urn:uuid:9a704980-a221-577e-836f-70fe9e691684</id>\n"
             "    <updated>2026-12-22T18:31:00-05:00</updated>\n"
             "    <content type=\"text\">protocol Z, 900 cps, errors: 0</content>\n"
             "  </entry>\n"
             "  <entry>\n"
             "    <title>NEWGAME.ZIP, uploaded by JOHN DOE</title>\n"
-            "    <id>urn:uuid:8e85948a-6f34-58ea-badf-661090c5b633</id>\n"
+            "    <id>urn:uuid:49d96fc4-b689-5dbd-9d2a-18a1ceed16e3</id>\n"
             "    <updated>2026-07-04T09:05:00-04:00</updated>\n"
             "    <content type=\"text\">protocol Z, 1150 cps, errors: 0</content>\n"
             "  </entry>\n"

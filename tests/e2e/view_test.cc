@@ -176,7 +176,10 @@ TEST(View, AnswersHelpVersionAndWrongUsage) {
   EXPECT_EQ(version.out, "kvz-xfer-view 2.0\n");
   RunResult help = View({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out.rfind("Usage: kvz-xfer-view [--plain | --html [--public]] FILE\n", 0), 0u);
+  EXPECT_EQ(
+      help.out.rfind(
+          "Usage: kvz-xfer-view [--encoding ENCODING] [--plain | --html [--public]] FILE\n", 0),
+      0u);
   for (const std::vector<std::string>& wrong :
        std::vector<std::vector<std::string>>{{},
                                              {"--color", "x"},
@@ -184,11 +187,15 @@ TEST(View, AnswersHelpVersionAndWrongUsage) {
                                              {"--plain"},
                                              {"--public", "x"},
                                              {"--plain", "--public", "x"},
-                                             {"--html", "--public"}}) {
+                                             {"--html", "--public"},
+                                             {"--encoding", "latin1", "x"},
+                                             {"--encoding", "x"},
+                                             {"--plain", "--encoding", "cp437", "x"}}) {
     RunResult result = View(wrong);
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.err,
-              "Usage: kvz-xfer-view [--plain | --html [--public]] FILE (--help tells more)\n");
+              "Usage: kvz-xfer-view [--encoding ENCODING] [--plain | --html [--public]] FILE "
+              "(--help tells more)\n");
   }
 }
 

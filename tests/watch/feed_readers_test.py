@@ -143,7 +143,8 @@ def main():
         check("feedparser: the board's title and author",
               (parsed.feed.title, parsed.feed.author) == ("Night Owl BBS", "Ann Example"),
               parsed.feed)
-        check("feedparser: the feed's id is FEED_URL", parsed.feed.id == env["FEED_URL"])
+        check("feedparser: the feed's id is the board's, not its address",
+              parsed.feed.id.startswith("urn:uuid:"), parsed.feed.id)
         links = {(link.rel, link.href) for link in parsed.feed.links}
         check("feedparser: the feed's links, itself and the page",
               links == {("self", env["FEED_URL"]), ("alternate", env["PAGE_URL"])}, links)

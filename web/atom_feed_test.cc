@@ -1,4 +1,4 @@
-#include "watch/atom_feed.h"
+#include "web/atom_feed.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -48,7 +48,7 @@ TEST(AtomFeed, TimesAreTheBoardsClockWithTheHostsOffset) {
 }
 
 // Whatever a caller puts in a name or a file name is text: markup escaped, code page 437
-// made UTF-8, control bytes "?", the board's macros mere letters.
+// made UTF-8, control bytes U+FFFD, the board's macros mere letters.
 TEST(AtomFeed, CallersTextIsText) {
   TimeZone zone("UTC");
   Transfer t = At(2026, 12, 22, 18, 30);
@@ -65,9 +65,8 @@ TEST(AtomFeed, CallersTextIsText) {
   head.self_url = "https://bbs.example/feed?a=1&b=\"2\"";
   std::string feed = RenderAtomFeed(head, {{"urn:uuid:2", t}});
   EXPECT_NE(
-      feed.find(
-          "<title>@HANGUP@.ZIP, uploaded by &lt;script&gt;alert(&quot;1&quot;)&lt;/script&gt;?"
-          "[2J\xC3\xA9ric</title>"),
+      feed.find("<title>@HANGUP@.ZIP, uploaded by &lt;script&gt;alert(&quot;1&quot;)&lt;/script&gt;"
+                "\xEF\xBF\xBD[2J\xC3\xA9ric</title>"),
       std::string::npos)
       << feed;
   EXPECT_NE(feed.find("<content type=\"text\">protocol &amp;, rate ]]&gt;, errors: 0</content>"),

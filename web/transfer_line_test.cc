@@ -1,4 +1,4 @@
-#include "watch/transfer_line.h"
+#include "web/transfer_line.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +41,13 @@ TEST(TransferLine, ReadsTheBoardsFieldsAndNothingElse) {
       {"(U),A,02-29-23,12:00,F,Z,0,1", ""},
       {"(U),A,13-01-26,12:00,F,Z,0,1", ""},
       {"(U),A,12-22-026,12:00,F,Z,0,1", ""},
+      // Four digits of year from 1980 to 2107, the years of DOS's clock; none before or after.
+      {"(U),A,12-24-1980,10:00,F,Z,0,1", "U A|F|Z|0|1 1980-12-24 10:00"},
+      {"(U),A,12-31-2107,10:00,F,Z,0,1", "U A|F|Z|0|1 2107-12-31 10:00"},
+      {"(U),A,12-24-0026,10:00,F,Z,0,1", ""},
+      {"(U),A,12-24-1979,10:00,F,Z,0,1", ""},
+      {"(U),A,01-01-2108,10:00,F,Z,0,1", ""},
+      {"(U),A,01-01-9999,10:00,F,Z,0,1", ""},
       {"(U),A,12/22/26,12:00,F,Z,0,1", ""},
       {"(U),A,12-22-26,24:00,F,Z,0,1", ""},
       {"(U),A,12-22-26,12:5,F,Z,0,1", ""},

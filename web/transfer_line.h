@@ -4,7 +4,7 @@
 #include <string_view>
 
 /// A transfer as a line of the board's log tells it; the texts are the log's bytes (code
-/// page 437).
+/// page 437 or UTF-8, display/board_text.h).
 struct Transfer {
   bool upload = false;   ///< "(U)"; else "(D)", a download
   std::string caller;    ///< the caller's name
@@ -24,5 +24,8 @@ bool IsTransfer(std::string_view line);
 /// Reads a log line of eight comma-separated fields ("(U),JOHN DOE,08-14-96,21:05,GAME.ZIP,
 /// Z,0,1150"). False for a line that tells no transfer: fewer fields, neither "(U)" nor "(D)"
 /// first, or a date or time that is none. A two-digit year is 1980 to 2079, as DOS's clock
-/// counts from 1980; "19YY" and four digits are the year as written.
+/// counts from 1980; "19YY" and four digits are the year as written, 1980 to 2107 (DOS's
+/// clock): a line of another year tells no transfer. Unlike the list, which counts every
+/// field from the start, the fields after the caller's name are counted from the end, so that
+/// a name holding a comma stays whole.
 bool ReadTransfer(std::string_view line, Transfer* transfer);

@@ -1,4 +1,4 @@
-#include "watch/transfer_line.h"
+#include "web/transfer_line.h"
 
 namespace {
 
@@ -6,6 +6,9 @@ namespace {
 constexpr int kFieldsAfterCaller = 6;
 // A two-digit year below this is of the 2000s: DOS's clock starts in 1980.
 constexpr int kFirstTwoDigitYear = 80;
+// The years a date may name, those of DOS's clock: what a feed writes in four digits.
+constexpr int kFirstYear = 1980;
+constexpr int kLastYear = 2107;
 
 // The number `text` holds, all of it decimal digits, `fewest` to `most` of them; -1 else.
 int Number(std::string_view text, size_t fewest, size_t most) {
@@ -41,6 +44,7 @@ bool ReadDate(std::string_view text, Transfer* transfer) {
   int year = text.size() == 3 ? -1 : Number(text, 2, 4);
   if (year < 0 || month < 1 || month > 12) return false;
   if (text.size() == 2) year += year < kFirstTwoDigitYear ? 2000 : 1900;
+  if (year < kFirstYear || year > kLastYear) return false;
   if (day < 1 || day > DaysIn(year, month)) return false;
   transfer->year = year;
   transfer->month = month;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "watch/transfer_line.h"
+#include "web/transfer_line.h"
 
 /// A transfer of the log, with what tells its line apart from every other.
 struct LoggedTransfer {

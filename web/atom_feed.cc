@@ -1,24 +1,33 @@
-#include "watch/atom_feed.h"
+#include "web/atom_feed.h"
 
 #include <cstdint>
 
+#include "display/board_text.h"
 #include "display/cp437.h"
 #include "display/screen_text.h"
 
 namespace {
 
-// The log's text (code page 437) as XML text: markup as entities, control bytes as "?".
-std::string FromLog(const std::string& bytes) {
+// A field of the log as XML text: markup and quotes as entities, the rest UTF-8.
+std::string FromLog(const std::string& bytes, TextEncoding encoding) {
+  bool utf8 = FieldIsUtf8(bytes, encoding);
   std::string out;
-  for (char c : bytes) {
-    auto byte = static_cast<uint8_t>(c);
-    if (const char* entity = Entity(c); entity != nullptr) {
+  for (size_t at = 0; at < bytes.size();) {
+    auto byte = static_cast<uint8_t>(bytes[at]);
+    uint32_t code_point = byte;
+    size_t length = utf8 && byte >= 0x80 ? Utf8SequenceAt(bytes, at, &code_point) : 1;
+    if (const char* entity = Entity(bytes[at]); entity != nullptr) {
       out += entity;
-    } else if (c == '"') {
+    } else if (byte == '"') {
       out += "&quot;";
+    } else if (length == 0) {
+      AppendCodePoint(out, 0xFFFD);
+    } else if (length > 1 || byte < 0x80) {
+      AppendCodePoint(out, byte == '\t' ? 0 : code_point);  // a tab is a control here too
     } else {
-      out += byte < 32 || byte == 127 ? "?" : Cp437ToUtf8(byte);
+      out += Cp437ToUtf8(byte);
     }
+    at += length == 0 ? 1 : length;
   }
   return out;
 }
@@ -50,17 +59,19 @@ std::string UtcText(std::time_t time) {
   return utc != nullptr ? ClockText(*utc) + "Z" : "1980-01-01T00:00:00Z";
 }
 
-std::string EntryTitle(const Transfer& transfer) {
-  return FromLog(transfer.file) + (transfer.upload ? ", uploaded by " : ", downloaded by ") +
-         FromLog(transfer.caller);
+std::string EntryTitle(const Transfer& transfer, TextEncoding encoding) {
+  return FromLog(transfer.file, encoding) +
+         (transfer.upload ? ", uploaded by " : ", downloaded by ") +
+         FromLog(transfer.caller, encoding);
 }
 
-std::string EntryContent(const Transfer& transfer) {
+std::string EntryContent(const Transfer& transfer, TextEncoding encoding) {
   bool rate_is_number =
       !transfer.rate.empty() && transfer.rate.find_first_not_of("0123456789") == std::string::npos;
-  return "protocol " + FromLog(transfer.protocol) + ", " +
-         (rate_is_number ? FromLog(transfer.rate) + " cps" : "rate " + FromLog(transfer.rate)) +
-         ", errors: " + FromLog(transfer.errors);
+  std::string rate = FromLog(transfer.rate, encoding);
+  return "protocol " + FromLog(transfer.protocol, encoding) + ", " +
+         (rate_is_number ? rate + " cps" : "rate " + rate) +
+         ", errors: " + FromLog(transfer.errors, encoding);
 }
 
 }  // namespace
@@ -77,7 +88,9 @@ std::string FeedTime(const Transfer& transfer) {
   if (at == static_cast<std::time_t>(-1)) return ClockText(local) + "Z";
   long as_if_utc = DaysSinceEpoch(local.tm_year + 1900L, local.tm_mon + 1L, local.tm_mday) * 86400 +
                    local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-  long offset_minutes = (as_if_utc - static_cast<long>(at)) / 60;
+  long offset_seconds = as_if_utc - static_cast<long>(at);
+  if (offset_seconds % 60 != 0) return UtcText(at);
+  long offset_minutes = offset_seconds / 60;
   long shown = offset_minutes < 0 ? -offset_minutes : offset_minutes;
   return ClockText(local) + (offset_minutes < 0 ? "-" : "+") + TwoDigits(shown / 60) + ":" +
          TwoDigits(shown % 60);
@@ -110,14 +123,14 @@ std::string RenderAtomFeed(const FeedHead& head, const std::vector<FeedEntry>& e
     out +=
         "  <entry>\n"
         "    <title>" +
-        EntryTitle(entry.transfer) +
+        EntryTitle(entry.transfer, head.encoding) +
         "</title>\n"
         "    <id>" +
         AttributeText(entry.id) +
         "</id>\n"
         "    <updated>" +
         FeedTime(entry.transfer) + "</updated>\n" + (page_link.empty() ? "" : "    " + page_link) +
-        "    <content type=\"text\">" + EntryContent(entry.transfer) +
+        "    <content type=\"text\">" + EntryContent(entry.transfer, head.encoding) +
         "</content>\n"
         "  </entry>\n";
   }

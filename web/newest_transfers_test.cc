@@ -1,4 +1,4 @@
-#include "watch/newest_transfers.h"
+#include "web/newest_transfers.h"
 
 #include <gtest/gtest.h>
 

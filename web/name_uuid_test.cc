@@ -1,4 +1,4 @@
-#include "watch/name_uuid.h"
+#include "web/name_uuid.h"
 
 #include <gtest/gtest.h>
 
