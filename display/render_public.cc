@@ -40,7 +40,7 @@ std::string RenderPublicHtml(const std::vector<DisplayLine>& lines, const Public
   std::string feed_link;
   if (!page.feed_url.empty()) {
     feed_link = "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"" +
-                AttributeText(page.title) + "\" href=\"" + AttributeText(page.feed_url) + "\">\n";
+                AttributeText(page.title) + "\" href=\"" + UrlText(page.feed_url) + "\">\n";
   }
   std::string out = PageStart(title_html, feed_link);
   AppendScreen(out, lines, [&](const Piece& macro, uint8_t attribute, int& column) {

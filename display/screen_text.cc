@@ -1,6 +1,7 @@
 #include "display/screen_text.h"
 
 #include <cstdint>
+#include <string_view>
 
 #include "display/board_text.h"
 #include "display/cp437.h"
@@ -9,6 +10,22 @@ namespace {
 
 constexpr int kTabWidth = 8;
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
+void AppendPercentEncoded(std::string& out, const std::string& bytes, size_t at, size_t length) {
+  static const char kHex[] = "0123456789ABCDEF";
+  for (size_t k = at; k < at + length; ++k) {
+    auto byte = static_cast<uint8_t>(bytes[k]);
+    out += '%';
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+  }
+}
+
+// ASCII a URL never holds as it is.
+bool NeverInUrl(uint8_t byte) {
+  return byte <= ' ' || byte == 127 ||
+         std::string_view("\"<>\\^`{|}").find(byte) != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -66,5 +83,23 @@ std::string AttributeText(const std::string& text) {
   int ignored = 0;
   AppendUtf8(checked, text, ignored);
   for (char c : checked) out += c == '"' ? std::string("&quot;") : std::string(1, c);
+  return out;
+}
+
+std::string UrlText(const std::string& url) {
+  std::string out;
+  for (size_t at = 0; at < url.size();) {
+    uint32_t code_point = 0;
+    size_t length = Utf8SequenceAt(url, at, &code_point);
+    if (length == 0 || IsForbiddenCodePoint(code_point) ||
+        (length == 1 && NeverInUrl(static_cast<uint8_t>(url[at])))) {
+      AppendPercentEncoded(out, url, at, length == 0 ? 1 : length);
+    } else if (url[at] == '&') {
+      out += "&amp;";
+    } else {
+      out.append(url, at, length);
+    }
+    at += length == 0 ? 1 : length;
+  }
   return out;
 }

@@ -19,3 +19,7 @@ void AppendUtf8(std::string& out, const std::string& text, int& column);
 /// The same, fit for an attribute's value in double quotes (XML's and HTML's): quotes too
 /// become an entity.
 std::string AttributeText(const std::string& text);
+/// A URL from a setting, fit for an `href` in double quotes: what a URL never holds (controls,
+/// blanks, quotes, "<>\\^`{|}", bytes that are no UTF-8, forbidden code points) percent-encoded,
+/// and "&" as an entity.
+std::string UrlText(const std::string& url);

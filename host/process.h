@@ -20,11 +20,6 @@ void SetEnvironment(const char* name, const char* value);
 
 /// The folder that holds this program's own executable, with a trailing separator.
 std::string OwnFolder();
-/// The host's own name, as the network knows it; "" when it has none.
-std::string MachineName();
-/// `path` as a whole path from the root, its links followed where it exists; as it is where
-/// the host cannot tell.
-std::string FullPath(const std::string& path);
 /// The file name of an executable on this host ("kvz-xfer" becomes "kvz-xfer.exe" on Windows).
 std::string ExecutableName(const std::string& name);
 /// Runs `program` with `arguments` and this process's environment and collects its output.

@@ -112,12 +112,12 @@ std::string RenderAtomFeed(const FeedHead& head, const std::vector<FeedEntry>& e
       "  <author><name>" +
       AttributeText(head.author) + "</name></author>\n";
   if (!head.self_url.empty())
-    out += "  <link rel=\"self\" type=\"application/atom+xml\" href=\"" +
-           AttributeText(head.self_url) + "\"/>\n";
+    out += "  <link rel=\"self\" type=\"application/atom+xml\" href=\"" + UrlText(head.self_url) +
+           "\"/>\n";
   std::string page_link;
   if (!head.page_url.empty())
-    page_link = "<link rel=\"alternate\" type=\"text/html\" href=\"" +
-                AttributeText(head.page_url) + "\"/>\n";
+    page_link =
+        "<link rel=\"alternate\" type=\"text/html\" href=\"" + UrlText(head.page_url) + "\"/>\n";
   out += (page_link.empty() ? "" : "  " + page_link) + "  <generator>kvz-xfer-watch</generator>\n";
   for (const FeedEntry& entry : entries) {
     out +=

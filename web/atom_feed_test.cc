@@ -74,8 +74,7 @@ TEST(AtomFeed, CallersTextIsText) {
       << feed;
   EXPECT_NE(feed.find("<title>Night &lt;Owl&gt; &quot;BBS&quot;</title>"), std::string::npos);
   EXPECT_NE(feed.find("<name>Ann &amp; Bob</name>"), std::string::npos);
-  EXPECT_NE(feed.find("href=\"https://bbs.example/feed?a=1&amp;b=&quot;2&quot;\""),
-            std::string::npos);
+  EXPECT_NE(feed.find("href=\"https://bbs.example/feed?a=1&amp;b=%222%22\""), std::string::npos);
   EXPECT_EQ(feed.find('\x1B'), std::string::npos);
 }
 

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "tests/log_line.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -22,7 +23,7 @@ std::string Newest(const std::string& log, bool downloads, int count) {
 }
 
 std::string Line(char kind, const std::string& file, const std::string& time = "18:30") {
-  return std::string("(") + kind + "),ANN,12-22-26," + time + "," + file + ",Z,0,900\r\n";
+  return LogLine(kind, "ANN", file, "12-22-26", time);
 }
 
 std::string Repeated(const std::string& line, int times) {

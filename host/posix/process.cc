@@ -77,23 +77,6 @@ std::string OwnFolder() {
   return self.substr(0, self.rfind('/') + 1);
 }
 
-std::string MachineName() {
-  char name[256] = "";
-  if (gethostname(name, sizeof name - 1) != 0) return "";
-  return name;
-}
-
-std::string FullPath(const std::string& path) {
-  if (char* resolved = realpath(path.c_str(), nullptr); resolved != nullptr) {
-    std::string full = resolved;
-    free(resolved);
-    return full;
-  }
-  if (!path.empty() && path[0] == '/') return path;
-  char folder[4096];
-  return getcwd(folder, sizeof folder) != nullptr ? std::string(folder) + "/" + path : path;
-}
-
 std::string ExecutableName(const std::string& name) { return name; }
 
 void SetEnvironment(const char* name, const char* value) { setenv(name, value, 1); }

@@ -48,18 +48,6 @@ std::string OwnFolder() {
   return self.substr(0, self.find_last_of("\\/") + 1);
 }
 
-std::string MachineName() {
-  char name[MAX_COMPUTERNAME_LENGTH + 1] = "";
-  DWORD length = sizeof name;
-  return GetComputerNameA(name, &length) ? std::string(name, length) : "";
-}
-
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return length > 0 && length < sizeof full ? std::string(full, length) : path;
-}
-
 std::string ExecutableName(const std::string& name) { return name + ".exe"; }
 
 void SetEnvironment(const char* name, const char* value) { SetEnvironmentVariableA(name, value); }

@@ -47,8 +47,8 @@ bool Board::OnlyFiles(std::vector<std::string> expected) const {
 std::string NumberedLog(int first, int count) {
   std::string log;
   for (int n = first; n < first + count; ++n) {
-    log += "(D),USER " + std::to_string(n) + ",08-14-96,21:05,FILE" + std::to_string(n) +
-           ".ZIP,Z,0,1150\r\n";
+    std::string number = std::to_string(n);
+    log += LogLine('D', "USER " + number, "FILE" + number + ".ZIP", "08-14-96", "21:05", "1150");
   }
   return log;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/e2e/run_binary.h"
+#include "tests/log_line.h"
 
 namespace e2e {
 

@@ -21,10 +21,10 @@ namespace {
 using std::chrono::milliseconds;
 
 std::string Upload(const std::string& user, const std::string& time = "18:30") {
-  return "(U)," + user + ",12-22-26," + time + "," + user + ".ZIP,Z,0,900\r\n";
+  return LogLine('U', user, user + ".ZIP", "12-22-26", time);
 }
 std::string Download(const std::string& user) {
-  return "(D)," + user + ",12-22-26,18:31,GAME.ZIP,Z,0,900\r\n";
+  return LogLine('D', user, "GAME.ZIP", "12-22-26", "18:31");
 }
 
 void SetUpBoard(Board& board, const std::string& log) {

@@ -1,5 +1,5 @@
 """The board's own file as the tests write it: PCBOARD.DAT, whose line 46 names the log, and
-the list our build makes of a board's files on the host.
+the transfer log's lines, and the list our build makes of a board's files on the host.
 
 The same bytes as the C++ tests' BoardFileNaming (tests/e2e/board.h).
 """
@@ -13,6 +13,19 @@ def board_file_naming(line46):
     """The bytes of a PCBOARD.DAT: 45 lines of the board's own, then `line46` (CR LF lines)."""
     lines = ["*** PCBoard Version 15.0 data file ***"] + ["LINE %d" % n for n in range(2, 46)]
     return ("\r\n".join(lines + [line46]) + "\r\n").encode()
+
+
+def log_line(kind, user, file, date="12-22-26", time="18:30", rate="900"):
+    """One transfer log line as boards write it, with its CR LF, as bytes: `kind` "U" or "D",
+    then the caller, the date, the time, the file, protocol Z, no errors and `rate`. Texts
+    may be str (UTF-8) or bytes. The one maker of log lines for the Python tests; the C++
+    tests' is LogLine (tests/e2e/board.h)."""
+    fields = [b"(" + _bytes(kind) + b")", user, date, time, file, "Z", "0", rate]
+    return b",".join(_bytes(field) for field in fields) + b"\r\n"
+
+
+def _bytes(text):
+    return text if isinstance(text, bytes) else text.encode()
 
 
 def compile_list(binary, settings, template, log):

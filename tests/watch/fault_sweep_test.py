@@ -20,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "machines"))
-from board import board_file_naming  # noqa: E402
+from board import board_file_naming, log_line  # noqa: E402
 
 WATCHER = os.path.abspath(sys.argv[1])
 # The watcher's own calls (not the C library's start-up) and an error each really gives.
@@ -60,7 +60,8 @@ def write(path, text):
 def make_board(folder):
     with open(os.path.join(folder, "PCBOARD.DAT"), "wb") as f:
         f.write(board_file_naming(os.path.join(folder, "DOWNLOAD.TXT")))
-    write(os.path.join(folder, "DOWNLOAD.TXT"), "(D),FIRST,12-23-26,21:00,A.ZIP,Z,0,1\r\n")
+    write(os.path.join(folder, "DOWNLOAD.TXT"),
+          log_line("D", "FIRST", "A.ZIP", "12-23-26", "21:00", "1").decode())
     write(os.path.join(folder, "KVZ-XFER.CFG"), "2\r\nD\r\nU\r\n")
     write(os.path.join(folder, "kvz-xfer.pcb"), "%USER%\r\n%USER%\r\n")
 
@@ -131,7 +132,7 @@ def sweep_one(call, error, when):
         watcher = tracee_of(strace)
         time.sleep(SETTLE_S)
         with open(os.path.join(folder, "DOWNLOAD.TXT"), "a", newline="") as log:
-            log.write("(U),APPENDED,12-23-26,21:05,B.ZIP,Z,0,1\r\n")
+            log.write(log_line("U", "APPENDED", "B.ZIP", "12-23-26", "21:05", "1").decode())
         deadline = time.time() + LIMIT_S
         while time.time() < deadline and strace.poll() is None and not list_has(folder, "APPENDED"):
             time.sleep(0.05)

@@ -27,7 +27,7 @@ except ImportError:
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "machines"))
-from board import board_file_naming  # noqa: E402
+from board import board_file_naming, log_line  # noqa: E402
 
 WATCHER = os.path.abspath(sys.argv[1])
 FAILURES = []
@@ -40,12 +40,12 @@ def check(name, ok, detail=""):
 
 
 def upload(user, time_of_day):
-    return "(U),%s,12-22-26,%s,%s.ZIP,Z,0,900\r\n" % (user, time_of_day, user)
+    return log_line("U", user, user + ".ZIP", time=time_of_day)
 
 
-def append(path, text):
-    with open(path, "a", newline="") as f:
-        f.write(text)
+def append(path, data):
+    with open(path, "ab") as f:
+        f.write(data)
 
 
 def waited(seconds, test):
@@ -117,8 +117,8 @@ def main():
     log = os.path.join(work, "DOWNLOAD.TXT")
     with open(os.path.join(work, "PCBOARD.DAT"), "wb") as f:
         f.write(board_file_naming(log))
-    with open(log, "w", newline="") as f:
-        f.write(upload("ANN", "18:30") + "(D),BOB,12-22-26,18:35,ANN.ZIP,Z,0,900\r\n" +
+    with open(log, "wb") as f:
+        f.write(upload("ANN", "18:30") + log_line("D", "BOB", "ANN.ZIP", time="18:35") +
                 upload("CAT", "18:40"))
     for name, text in (("KVZ-XFER.CFG", "2\r\nD\r\nU\r\n"), ("kvz-xfer.pcb", "%USER%\r\n")):
         with open(os.path.join(work, name), "w", newline="") as f:
