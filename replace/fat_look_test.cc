@@ -39,9 +39,24 @@ class FatImage {
     Run("mdel -i " + image + " ::GONE.TXT");
     std::ifstream in(image, std::ios::binary);
     bytes_.assign(std::istreambuf_iterator<char>(in), {});
+    // Where the FATs and the root are, from the boot sector's fields as mkfs.fat wrote
+    // them, read here and not by the code under test.
+    EXPECT_EQ(Get(0x0B, 2), kSector);
+    fat_bits_ = fat_bits;
+    fat_sectors_ = Get(0x16, 2) != 0 ? Get(0x16, 2) : Get(0x24, 4);
+    fat_start_ = Get(0x0E, 2);
+    uint32_t after_fats = fat_start_ + Get(0x10, 1) * fat_sectors_;
+    uint32_t root_sectors = (Get(0x11, 2) * 32 + kSector - 1) / kSector;
+    root_start_ = fat_bits == 32 ? after_fats + (Get(0x2C, 4) - 2) * Get(0x0D, 1) : after_fats;
     EXPECT_TRUE(ReadBootSector(bytes_.data(), sizeof scratch_, &layout_));
     EXPECT_EQ(layout_.fat_bits, fat_bits);
-    fat_sectors_ = Get(0x16, 2) != 0 ? Get(0x16, 2) : Get(0x24, 4);
+    EXPECT_EQ(layout_.fat_start, fat_start_);
+    EXPECT_EQ(layout_.data_start, after_fats + root_sectors);
+    if (fat_bits == 32) {
+      EXPECT_EQ(layout_.root_cluster, Get(0x2C, 4));
+    } else {
+      EXPECT_EQ(layout_.root_start, root_start_);
+    }
   }
 
   /// The device the look reads the volume through.
@@ -67,29 +82,28 @@ class FatImage {
   /// The first cluster of the root's (or B's) entry named `name` ("KVZ00001TMP").
   uint32_t FirstCluster(const char* name) {
     const uint8_t* entry = Entry(name);
-    uint32_t high = layout_.fat_bits == 32 ? Get16(entry + 20) : 0;
+    uint32_t high = fat_bits_ == 32 ? Get16(entry + 20) : 0;
     return high << 16 | Get16(entry + 26);
   }
   void SetFirstCluster(const char* name, uint32_t cluster) {
     uint8_t* entry = Entry(name);
     entry[26] = static_cast<uint8_t>(cluster);
     entry[27] = static_cast<uint8_t>(cluster >> 8);
-    if (layout_.fat_bits == 32) {
+    if (fat_bits_ == 32) {
       entry[20] = static_cast<uint8_t>(cluster >> 16);
       entry[21] = static_cast<uint8_t>(cluster >> 24);
     }
   }
   /// The entry itself, in the image.
   uint8_t* Entry(const char* name) {
-    auto at =
-        std::search(bytes_.begin() + layout_.root_start * kSector, bytes_.end(), name, name + 11);
+    auto at = std::search(bytes_.begin() + root_start_ * kSector, bytes_.end(), name, name + 11);
     EXPECT_NE(at, bytes_.end()) << name;
     return &*at;
   }
   /// Sets `cluster`'s entry in the FAT copy `copy` (0 or 1).
   void SetFat(int copy, uint32_t cluster, uint32_t value) {
-    uint8_t* fat = bytes_.data() + (layout_.fat_start + copy * fat_sectors_) * kSector;
-    if (layout_.fat_bits == 12) {
+    uint8_t* fat = bytes_.data() + (fat_start_ + copy * fat_sectors_) * kSector;
+    if (fat_bits_ == 12) {
       uint8_t* at = fat + cluster + cluster / 2;
       uint16_t pair = Get16(at);
       pair = (cluster & 1) != 0 ? static_cast<uint16_t>((pair & 0x000F) | value << 4)
@@ -98,7 +112,7 @@ class FatImage {
       at[1] = static_cast<uint8_t>(pair >> 8);
       return;
     }
-    int width = layout_.fat_bits / 8;
+    int width = fat_bits_ / 8;
     for (int i = 0; i < width; ++i) fat[cluster * width + i] = static_cast<uint8_t>(value >> 8 * i);
   }
   /// Sets `cluster`'s entry in both FAT copies.
@@ -107,7 +121,7 @@ class FatImage {
     SetFat(1, cluster, value);
   }
   uint32_t EndOfChain() const {
-    return layout_.fat_bits == 12 ? 0xFFF : layout_.fat_bits == 16 ? 0xFFFF : 0x0FFFFFFF;
+    return fat_bits_ == 12 ? 0xFFF : fat_bits_ == 16 ? 0xFFFF : 0x0FFFFFFF;
   }
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
@@ -156,6 +170,9 @@ class FatImage {
   std::vector<uint8_t> bytes_;
   FatLayout layout_;
   uint32_t fat_sectors_ = 0;
+  int fat_bits_ = 0;
+  uint32_t fat_start_ = 0;   // the first FAT, by the test's own reading of the boot sector
+  uint32_t root_start_ = 0;  // the root folder's first sector, the same way
   uint8_t scratch_[ScratchFor(kSector)];
   FatLook look_;
   std::map<uint32_t, std::vector<uint8_t>> buffers_;
