@@ -16,8 +16,8 @@ batch=$(mktemp)
 trap 'rm -rf "$work" "$batch"' EXIT
 cp "$programs"/KVZ-XFER.EXE "$programs"/KVZFAULT.EXE "$programs"/FLOOR.EXE \
   "$programs"/TICKS.EXE "$work"/
-# The programs each board's runs are timed with, and how many runs a batch has: the cuts'
-# pair has more, since what they cost is a few ms at most.
+# The programs each board's runs are timed with, and how many runs a batch has: the
+# truncations' pair has more, since what they cost is a few ms at most.
 programs_for() { if [ "$1" = 1 ]; then echo FLOOR KVZ CUTS NOCUTS; else echo FLOOR KVZ; fi; }
 runs_of() { case $1$2 in 1CUTS | 1NOCUTS) echo 100 ;; 1*) echo 20 ;; *) echo 4 ;; esac; }
 add() { printf '%s\n' "$1" >>"$batch"; }
@@ -73,4 +73,4 @@ done
 cuts=$(cat "$work/M1CUTS")
 without=$(cat "$work/M1NOCUTS")
 awk -v c="$cuts" -v n="$without" \
-  'BEGIN { printf " 1 MB log: test build %.1f ms, without the cuts %.1f ms: %.1f ms a run\n", c, n, c - n }'
+  'BEGIN { printf " 1 MB log: test build %.1f ms, without the truncations %.1f ms: %.1f ms a run\n", c, n, c - n }'

@@ -2,7 +2,7 @@
 
 #include "text/bounded_string.h"
 
-/// A transfer log line as the list uses it: cut at 120 bytes.
+/// A transfer log line as the list uses it: truncated at 120 bytes.
 using Entry = BoundedString<120>;
 
 /// The newest log lines, oldest first, in slots 1 to `loaded`.

@@ -29,7 +29,7 @@ String255 Replacement(int macro, const Entry& entry, const DirectionLabels& labe
   return ShownAsText(ExtractField(entry, macro + 1));
 }
 
-// The line with the `length` bytes at `position` replaced by `text`, cut at 255.
+// The line with the `length` bytes at `position` replaced by `text`, truncated at 255.
 String255 Splice(const String255& line, int position, int length, const String255& text) {
   return Copy(line, 1, position - 1) + text + Copy(line, position + length, 255);
 }

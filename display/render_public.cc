@@ -8,7 +8,7 @@
 // The page for the public: the board's information macros filled in, the rest gone.
 namespace {
 
-// `value` cut or filled with blanks to `width` characters (UTF-8 ones); as it is for -1.
+// `value` truncated or filled with blanks to `width` characters (UTF-8 ones); as it is for -1.
 std::string FitToWidth(const std::string& value, int width) {
   if (width < 0) return value;
   std::string out;

@@ -22,7 +22,7 @@ constexpr int kNameTaken = -1;
 constexpr int kUnnamedUnsupported = -2;
 /// WatchFolder: the host's limit of watched folders is reached.
 constexpr int kWatchLimitReached = -3;
-/// OpenChangeWatch: the host's limit of change notices is reached.
+/// OpenChangeNotice: the host's limit of change notices is reached.
 constexpr int kNoticeLimitReached = -4;
 /// RunChild: the host refuses another process for now (the process or thread limit of the
 /// user or the service).

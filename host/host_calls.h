@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/drive_sectors.h"
 #include "host/file_system.h"
+#include "host/sector_way.h"
 
 // The host's calls that the program makes, as one table: each host fills it in its own
 // folder (PlatformCalls), by field name, and the calls of file_system.h go through Calls().

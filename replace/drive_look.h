@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/drive_sectors.h"
+#include "host/sector_way.h"
 #include "replace/fat_look.h"
 
 // The look at the FAT of the DOS drive that a left file lies on: by DOS's full name of the

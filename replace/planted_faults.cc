@@ -115,7 +115,7 @@ void PlantAbort(Tables& tables) {
   if (tables.host.critical_error_answer != 0) tables.host.critical_error_answer = 2;
 }
 
-// The change notices are the watcher's own table (host/planted_notices.cc plants there).
+// The change notices are the watcher's own table (host/planted_change_notices.cc plants there).
 void PlantInTheNotices(Tables&) {}
 
 // Every fault a test build can plant, on the host's calls or on the replace's steps.

@@ -83,7 +83,7 @@ TEST(BoundedString, EqualityIsByteForByte) {
   String255 high = Make("\xff\x80");
   EXPECT_TRUE(high == Make("\xff\x80"));
   EXPECT_FALSE(high == Make("\x7f\x80"));
-  // A cut value equals its uncut bytes: the flag only guards file names.
+  // A truncated value equals its bytes before the truncation: the flag only guards file names.
   EXPECT_TRUE(BoundedString<3>("abcd") == String255("abc"));
 }
 

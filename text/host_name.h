@@ -4,5 +4,5 @@
 #include "text/bounded_string.h"
 
 /// The host's name for a file name as the program has it: kFileNotFound for a name that
-/// was cut or holds a NUL byte, since it would open some other file.
+/// was truncated or holds a NUL byte, since it would open some other file.
 int ToHostName(const String255& name, char (&host_name)[host::kMaxHostName]);

@@ -214,7 +214,7 @@ TEST_F(TextFileTest, OpenErrors) {
 }
 
 TEST_F(TextFileTest, ACutOrNulNameIsNeverOpened) {
-  // A file exists under the name the cut would leave, and under the part before the NUL.
+  // A file exists under the name the truncation would leave, and under the part before the NUL.
   std::string prefix = dir_ + std::string(255 - dir_.size(), 'n');
   std::ofstream(prefix, std::ios::binary) << "wrong file";
   std::ofstream(dir_ + "short", std::ios::binary) << "wrong file";

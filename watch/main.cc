@@ -8,8 +8,8 @@
 #include "host/screen.h"
 #include "host/stop_request.h"
 #include "settings/run_inputs.h"
-#include "watch/board_files.h"
-#include "watch/board_settings.h"
+#include "watch/settings_file.h"
+#include "watch/watched_files.h"
 #include "watch/watcher.h"
 #include "web/publish.h"
 
@@ -46,10 +46,10 @@ constexpr int kBadSettingsExitCode = 10;
 bool TakeSettings(const std::string& file, std::string* base_dir) {
   std::ifstream in(file, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  BoardSettings settings;
+  SettingsFile settings;
   std::string error;
   if (!in.is_open() || in.bad()) error = "it cannot be read";
-  if (error.empty()) ParseBoardSettings(text, &settings, &error);
+  if (error.empty()) ParseSettingsFile(text, &settings, &error);
   for (const auto& [name, value] : settings.variables) {
     if (std::string problem = WebSettingProblem(name, value); error.empty() && !problem.empty())
       error = problem;

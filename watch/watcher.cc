@@ -7,15 +7,15 @@
 #include <thread>
 #include <vector>
 
-#include "host/change_watch.h"
+#include "host/change_notice.h"
 #include "host/environment.h"
 #include "host/process.h"
 #include "host/screen.h"
 #include "host/stop_request.h"
 #include "text/io_stop.h"
 #include "watch/back_off.h"
-#include "watch/board_files.h"
 #include "watch/build_report.h"
+#include "watch/watched_files.h"
 #include "web/publish.h"
 
 namespace {
@@ -66,7 +66,7 @@ class Watcher {
       : base_dir_(base_dir), web_(web), quiet_(QuietMs()) {}
 
   int Run() {
-    if (int error = host::OpenChangeWatch(); error != 0) {
+    if (int error = host::OpenChangeNotice(); error != 0) {
       ShowOnConsole(
           "kvz-xfer-watch: the host's change notice cannot be opened: " + FailureText(error) + "\n",
           kColourError);
@@ -98,9 +98,9 @@ class Watcher {
   // Watches the folders of the board's files, or the nearest existing folder above a
   // missing one, so that its coming back is seen.
   void WatchBoardFolders() {
-    files_ = FindBoardFiles(base_dir_);
+    files_ = FindWatchedFiles(base_dir_);
     std::set<std::string> wanted;
-    for (const BoardFile& file : files_) {
+    for (const WatchedFile& file : files_) {
       std::string nearest = NearestExistingFolder(file.folder);
       bool missing = nearest != file.folder;
       if (missing && missing_.insert(file.folder).second) {
@@ -169,7 +169,7 @@ class Watcher {
       int ms = left.count() < 0 ? 0 : static_cast<int>(left.count());
       if (timeout < 0 || ms < timeout) timeout = ms;
     }
-    std::vector<host::FolderChange> changes;
+    std::vector<host::ChangeNotice> changes;
     bool overflow = false;
     if (int error = host::WaitForChanges(timeout, &changes, &overflow); error != 0) {
       // The notice itself fails: wait a little, and give up if it goes on failing.
@@ -185,12 +185,12 @@ class Watcher {
     wait_retry_.Succeeded();
     bool replan = overflow;
     if (overflow) MarkChanged("many files (the change notice overflowed)");
-    for (const host::FolderChange& change : changes) replan |= TakeChange(change);
+    for (const host::ChangeNotice& change : changes) replan |= TakeChange(change);
     if (replan) WatchBoardFolders();
   }
 
   // Takes one change into account; true when the files to watch may have changed.
-  bool TakeChange(const host::FolderChange& change) {
+  bool TakeChange(const host::ChangeNotice& change) {
     auto folder = folders_.find(change.folder);
     if (folder == folders_.end()) return false;
     if (change.folder_gone) {
@@ -200,7 +200,7 @@ class Watcher {
     }
     // While a folder is missing, any change may be the one that brings it back.
     bool replan = !missing_.empty();
-    for (const BoardFile& file : files_) {
+    for (const WatchedFile& file : files_) {
       if (file.folder != folder->second) continue;
       if (!SameName(file.name, change.name)) continue;
       MarkChanged(file.shown);
@@ -223,13 +223,13 @@ class Watcher {
   // Each board file's size and time of last write, by its host path.
   std::map<std::string, host::FileStamp> Stamps() const {
     std::map<std::string, host::FileStamp> stamps;
-    for (const BoardFile& file : files_) stamps[file.HostPath()] = host::StampOf(file.HostPath());
+    for (const WatchedFile& file : files_) stamps[file.HostPath()] = host::StampOf(file.HostPath());
     return stamps;
   }
 
   // How reports name the board file at `host_path`.
   std::string Shown(const std::string& host_path) const {
-    for (const BoardFile& file : files_)
+    for (const WatchedFile& file : files_)
       if (file.HostPath() == host_path) return file.shown;
     return host_path;
   }
@@ -271,7 +271,7 @@ class Watcher {
 
   // The log as this build's look at line 46 found it, which the run read too.
   std::string TheLog() const {
-    for (const BoardFile& file : files_)
+    for (const WatchedFile& file : files_)
       if (file.is_the_log) return file.given;
     return "";
   }
@@ -293,7 +293,7 @@ class Watcher {
   const std::string base_dir_;
   const WebSettings web_;
   const long quiet_;
-  std::vector<BoardFile> files_;
+  std::vector<WatchedFile> files_;
   std::map<std::string, int> watches_;
   std::map<int, std::string> folders_;
   std::set<std::string> missing_;

@@ -8,7 +8,7 @@
 /// A transfer of the log, with what tells its line apart from every other.
 struct LoggedTransfer {
   Transfer transfer;
-  std::string line;      ///< the line's bytes as the log holds them, cut at 255
+  std::string line;      ///< the line's bytes as the log holds them, truncated at 255
   int twins_before = 0;  ///< lines alike to the byte among the transfers of its kind before it
 };
 

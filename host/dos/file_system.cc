@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "host/dos/dos_call.h"
-#include "host/dos/drive_sectors.h"
+#include "host/dos/drive_access.h"
 #include "host/dos/names.h"
 #include "host/dos/temporary_files.h"
 #include "host/error_numbers.h"

@@ -64,9 +64,9 @@ TEST_F(DosBuild, ReportsGoToStandardOutputWithTheirNumbers) {
 
 // The test build's call log: the list is committed to the disk after its last write and
 // before it is renamed into place, and the renames are on the disk before the old list is
-// deleted. Where the drive is a host folder, as here, the list is cut to nothing once
-// created and cut at its end once closed, the host's truncates that make it write the list
-// out before the renames.
+// deleted. Where the drive is a host folder, as here, the list is truncated to nothing
+// once created and truncated at its end once closed, the host's truncates that make it write the
+// list out before the renames.
 TEST_F(DosBuild, TheListIsCommittedBeforeItIsRenamed) {
   WriteBoard(session_, "C", BigBoard());
   session_.Add("set KVZ_FAULT_LOG=1");

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         AbortCase{"BaseDirGluedWithoutSeparator",
                   [](Board&, Environment&, std::string& base) { base.pop_back(); },
                   "KVZ-XFER.CFG not found, aborting ..."},
-        // Cut at 255, the name would be that of a file that exists: it must not be opened.
+        // Truncated at 255, the name would be that of a file that exists: it must not be opened.
         AbortCase{"BaseDirTooLongForTheName",
                   [](Board& b, Environment&, std::string& base) {
                     base += std::string(244 - base.size(), '/');

@@ -15,7 +15,7 @@ and the guest mounts each, as the host's next boot would: in each, XFERS.PCB or 
 must hold a whole list, and XFERS.PCB must hold nothing else. A later run in DOSBox from one
 state of each kind must leave the new list and no kept copy.
 
-The test build with "no-write-out" planted is the DOS build without the cuts that have the
+The test build with "no-write-out" planted is the DOS build without the truncations that have the
 host write the list out before its renames. On ext4 that loses the list, and must do so on
 a pair of disks whose folder another program syncs right after the run: with the kernel's
 timing alone, a guest that a loaded host starves past the writeback's 30 s between a run's

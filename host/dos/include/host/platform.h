@@ -3,7 +3,7 @@
 #include <cstddef>
 
 // What sets DOS apart, as constants the core sizes itself by. host/file_system.h and
-// host/change_watch.h take them from here; each host has its own file of this name.
+// host/change_notice.h take them from here; each host has its own file of this name.
 namespace host {
 
 /// DOS names are at most 128 bytes.

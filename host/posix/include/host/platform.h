@@ -3,7 +3,7 @@
 #include "host/desktop_limits.h"
 
 // What sets POSIX hosts apart, as constants the core sizes itself by. host/file_system.h and
-// host/change_watch.h take them from here; each host has its own file of this name.
+// host/change_notice.h take them from here; each host has its own file of this name.
 namespace host {
 
 /// A DOS drive letter is a folder that KVZ_DRIVE_X names.

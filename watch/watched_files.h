@@ -4,7 +4,7 @@
 #include <vector>
 
 /// A file whose change makes the list out of date.
-struct BoardFile {
+struct WatchedFile {
   std::string given;   ///< its name as a run is given it, DOS names included
   std::string shown;   ///< how reports name it: `given`, or for BaseDir's files the name alone
   std::string folder;  ///< the host folder that holds it
@@ -19,7 +19,7 @@ struct BoardFile {
 /// The files a run of kvz-xfer reads for `base_dir` (run_inputs::kInputs): the file PCBDAT
 /// names, the transfer log its line 46 names (when it can be read), KVZ-XFER.CFG and
 /// kvz-xfer.pcb.
-std::vector<BoardFile> FindBoardFiles(const std::string& base_dir);
+std::vector<WatchedFile> FindWatchedFiles(const std::string& base_dir);
 
 /// The transfer log's name as line 46 of the file PCBDAT names gives it; "" when that file
 /// cannot be read or the line is empty.

@@ -1,4 +1,4 @@
-#include "watch/board_settings.h"
+#include "watch/settings_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@ namespace {
 
 using Variables = std::vector<std::pair<std::string, std::string>>;
 
-TEST(BoardSettings, BackslashesAndQuotesAreTakenLiterally) {
+TEST(SettingsFile, BackslashesAndQuotesAreTakenLiterally) {
   struct Case {
     std::string text;
     Variables variables;
@@ -30,20 +30,20 @@ TEST(BoardSettings, BackslashesAndQuotesAreTakenLiterally) {
        ""},
   };
   for (const Case& c : cases) {
-    BoardSettings settings;
+    SettingsFile settings;
     std::string error;
-    ASSERT_TRUE(ParseBoardSettings(c.text, &settings, &error)) << c.text << error;
+    ASSERT_TRUE(ParseSettingsFile(c.text, &settings, &error)) << c.text << error;
     EXPECT_EQ(settings.variables, c.variables) << c.text;
     EXPECT_EQ(settings.base_dir, c.base_dir) << c.text;
   }
 }
 
-TEST(BoardSettings, AnUnknownLineIsNamedWithItsNumber) {
+TEST(SettingsFile, AnUnknownLineIsNamedWithItsNumber) {
   for (const char* text : {"PCBDAT=x\nPATH=/bin\n", "PCBDAT=x\nexport KVZ_DRIVE_C=/c\n",
                            "PCBDAT=x\nKVZ_DRIVE_1=/c\n", "PCBDAT=x\njust words\n"}) {
-    BoardSettings settings;
+    SettingsFile settings;
     std::string error;
-    EXPECT_FALSE(ParseBoardSettings(text, &settings, &error)) << text;
+    EXPECT_FALSE(ParseSettingsFile(text, &settings, &error)) << text;
     EXPECT_EQ(error.rfind("line 2: \"", 0), 0u) << error;
   }
 }

@@ -1,4 +1,4 @@
-#include "host/dos/drive_sectors.h"
+#include "host/dos/drive_access.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "watch/board_settings.h"
+#include "watch/settings_file.h"
 
 #include "web/web_settings.h"
 
@@ -23,8 +23,8 @@ bool KnownSetting(const std::string& name) {
          name[10] <= 'Z';
 }
 
-bool ParseBoardSettings(const std::string& text, BoardSettings* settings, std::string* error) {
-  *settings = BoardSettings();
+bool ParseSettingsFile(const std::string& text, SettingsFile* settings, std::string* error) {
+  *settings = SettingsFile();
   size_t start = 0;
   for (int number = 1; start < text.size(); ++number) {
     size_t end = text.find('\n', start);

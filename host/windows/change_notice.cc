@@ -1,4 +1,4 @@
-#include "host/change_watch.h"
+#include "host/change_notice.h"
 
 #include <windows.h>
 
@@ -39,10 +39,10 @@ std::string Narrow(const WCHAR* name, DWORD bytes) {
 }
 
 // Adds what one finished read of `folder` (watched as `id`) reported.
-void Decode(int id, Folder* folder, std::vector<FolderChange>* changes, bool* overflow) {
+void Decode(int id, Folder* folder, std::vector<ChangeNotice>* changes, bool* overflow) {
   DWORD got = 0;
   if (!GetOverlappedResult(folder->handle, &folder->overlapped, &got, FALSE)) {
-    FolderChange gone;
+    ChangeNotice gone;
     gone.folder = id;
     gone.folder_gone = true;
     changes->push_back(gone);
@@ -51,7 +51,7 @@ void Decode(int id, Folder* folder, std::vector<FolderChange>* changes, bool* ov
   if (got == 0) *overflow = true;  // more changes than the buffer held
   for (DWORD at = 0; got > 0;) {
     const auto* info = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(folder->changes + at);
-    FolderChange change;
+    ChangeNotice change;
     change.folder = id;
     change.name = Narrow(info->FileName, info->FileNameLength);
     changes->push_back(change);
@@ -59,7 +59,7 @@ void Decode(int id, Folder* folder, std::vector<FolderChange>* changes, bool* ov
     at += info->NextEntryOffset;
   }
   if (!StartReading(folder)) {
-    FolderChange gone;
+    ChangeNotice gone;
     gone.folder = id;
     gone.folder_gone = true;
     changes->push_back(gone);
@@ -99,7 +99,7 @@ void Unwatch(int id) {
   folders.erase(found);
 }
 
-int Wait(int timeout_ms, std::vector<FolderChange>* changes, bool* overflow) {
+int Wait(int timeout_ms, std::vector<ChangeNotice>* changes, bool* overflow) {
   *overflow = false;
   HANDLE waits[MAXIMUM_WAIT_OBJECTS];
   int ids[MAXIMUM_WAIT_OBJECTS];

@@ -1,6 +1,6 @@
-#include "watch/board_files.h"
+#include "watch/watched_files.h"
 
-#include "host/change_watch.h"
+#include "host/change_notice.h"
 #include "host/environment.h"
 #include "host/file_system.h"
 #include "settings/run_inputs.h"
@@ -14,12 +14,12 @@ std::string Text(const String255& s) {
 }
 
 // The file `given` (a name as kvz-xfer gets it, DOS names included) on the host.
-BoardFile Locate(const std::string& given, const std::string& shown) {
+WatchedFile Locate(const std::string& given, const std::string& shown) {
   char host_name[host::kMaxHostName];
   std::string path = given;
   if (host::ResolveName(given.c_str(), host_name, sizeof host_name) == 0) path = host_name;
   size_t slash = path.find_last_of("/\\");
-  BoardFile file;
+  WatchedFile file;
   file.given = given;
   file.shown = shown;
   file.folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
@@ -95,9 +95,9 @@ BoardDescription DescribeBoard(const std::string& base_dir) {
 
 std::string TransferLogName() { return LogPath(run_inputs::BoardFileName()); }
 
-std::vector<BoardFile> FindBoardFiles(const std::string& base_dir) {
+std::vector<WatchedFile> FindWatchedFiles(const std::string& base_dir) {
   const String255 board_file = run_inputs::BoardFileName();
-  std::vector<BoardFile> files;
+  std::vector<WatchedFile> files;
   for (const run_inputs::Input& input : run_inputs::kInputs) {
     if (input.source == run_inputs::Source::kBoardFileVariable) {
       files.push_back(Locate(Text(board_file), Text(board_file)));

@@ -13,7 +13,7 @@
 namespace host {
 
 /// One change in a watched folder.
-struct FolderChange {
+struct ChangeNotice {
   int folder = -1;           ///< the id WatchFolder gave
   std::string name;          ///< the name in the folder that changed; empty for the folder
   bool folder_gone = false;  ///< the folder itself was deleted or moved away
@@ -47,7 +47,7 @@ struct ChangeNoticeCalls {
   /// Stops watching the folder with an id.
   void (*unwatch_folder)(int id);
   /// Sleeps until changes come, and adds them.
-  int (*wait_for_changes)(int timeout_ms, std::vector<FolderChange>* changes, bool* overflow);
+  int (*wait_for_changes)(int timeout_ms, std::vector<ChangeNotice>* changes, bool* overflow);
 };
 
 /// The host's own notices.
@@ -57,13 +57,13 @@ ChangeNoticeCalls PlatformChangeNotices();
 const ChangeNoticeCalls& ChangeNotices();
 
 /// Opens the change notice; 0 or the program's error number.
-int OpenChangeWatch();
+int OpenChangeNotice();
 /// Starts watching `folder` for names created, written, renamed and deleted in it.
 int WatchFolder(const std::string& folder, int* id);
 /// Stops watching the folder with this id.
 void UnwatchFolder(int id);
 /// Sleeps until changes come, `timeout_ms` pass (-1: no limit) or a stop is requested, and
 /// adds the changes; `*overflow` when the host lost some of them.
-int WaitForChanges(int timeout_ms, std::vector<FolderChange>* changes, bool* overflow);
+int WaitForChanges(int timeout_ms, std::vector<ChangeNotice>* changes, bool* overflow);
 
 }  // namespace host

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/drive_sectors.h"
+#include "host/sector_way.h"
 
 // A DOS drive's sectors: DOS's own ways to them (int 25h and 26h, or 7305h for FAT32), and
 // the BIOS disks' partitions, where an emulator's DOS answers those without reading.

@@ -8,7 +8,7 @@
 /// blank lines and lines beginning with "#" ignored. It names the board for a service, where
 /// the service manager's own environment files would treat backslashes as escapes. Its lines
 /// are not the settings loader's (settings/), whose KVZ-XFER.CFG is a count and two labels.
-struct BoardSettings {
+struct SettingsFile {
   std::vector<std::pair<std::string, std::string>> variables;  ///< in file order
   std::string base_dir;                                        ///< the value of KVZ_BASEDIR
 };
@@ -19,4 +19,4 @@ bool KnownSetting(const std::string& name);
 
 /// Reads `text`, the bytes of a settings file; on a line it cannot take, false and the
 /// reason in `error`, with its line number.
-bool ParseBoardSettings(const std::string& text, BoardSettings* settings, std::string* error);
+bool ParseSettingsFile(const std::string& text, SettingsFile* settings, std::string* error);

@@ -1,4 +1,4 @@
-#include "host/change_watch.h"
+#include "host/change_notice.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -19,7 +19,7 @@ constexpr uint32_t kFolderEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_D
 int notify_fd = -1;
 
 // Adds the changes of one read of the notice.
-void Decode(const char* bytes, size_t count, std::vector<FolderChange>* changes, bool* overflow) {
+void Decode(const char* bytes, size_t count, std::vector<ChangeNotice>* changes, bool* overflow) {
   for (size_t at = 0; at + sizeof(inotify_event) <= count;) {
     const auto* event = reinterpret_cast<const inotify_event*>(bytes + at);
     at += sizeof(inotify_event) + event->len;
@@ -27,7 +27,7 @@ void Decode(const char* bytes, size_t count, std::vector<FolderChange>* changes,
       *overflow = true;
       continue;
     }
-    FolderChange change;
+    ChangeNotice change;
     change.folder = event->wd;
     if (event->len > 0) change.name = event->name;
     change.folder_gone = (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) != 0;
@@ -49,7 +49,7 @@ int Watch(const std::string& folder, int* id) {
 
 void Unwatch(int id) { inotify_rm_watch(notify_fd, id); }
 
-int Wait(int timeout_ms, std::vector<FolderChange>* changes, bool* overflow) {
+int Wait(int timeout_ms, std::vector<ChangeNotice>* changes, bool* overflow) {
   *overflow = false;
   pollfd waits[2] = {{notify_fd, POLLIN, 0}, {static_cast<int>(StopWakeHandle()), POLLIN, 0}};
   int ready = poll(waits, StopWakeHandle() >= 0 ? 2 : 1, timeout_ms);

@@ -1,4 +1,4 @@
-#include "host/change_watch.h"
+#include "host/change_notice.h"
 
 namespace host {
 
