@@ -58,7 +58,7 @@ cases["setup-systemd.md page.conf"] = (block_after(web, "Besides its comments it
 cases["setup-systemd.md nginx block"] = (
     [line.strip() for line in block_after(web, "For nginx, these", "    ")],
     [line.strip() for line in without_comments(read("watch/systemd/nginx-location.conf"))])
-checks = read("watch/systemd/container_checks.sh")
+checks = read("tests/systemd/container_checks.sh")
 for step in ("install -d -o bbs -g bbs -m 755 /var/www/bbs", "printf 'PAGE=", "printf 'FEED=",
              "/usr/share/doc/kvz-xfer/examples/page.conf"):
     shown = next((line.strip() for line in web.splitlines() if step in line), None)

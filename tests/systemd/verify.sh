@@ -5,7 +5,8 @@
 set -euo pipefail
 watcher=$(realpath "$1")
 highest=${2:-2.0}
-here=$(dirname "$(realpath "$0")")
+# The units as shipped, in watch/systemd/.
+here=$(realpath "$(dirname "$(realpath "$0")")/../../watch/systemd")
 unit=$here/kvz-xfer-watch@.service
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvz-unit-XXXXXX")
 trap 'rm -rf "$work"' EXIT
