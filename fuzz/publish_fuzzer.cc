@@ -103,6 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.feed_entries = 1 + choice % 7;
 
   static const std::string log_name = "/tmp/kvz-publish-fuzz-" + std::to_string(getpid()) + ".log";
+  static const bool removed_at_exit =
+      std::atexit([] { std::remove(log_name.c_str()); }) == 0;  // one log a process
+  (void)removed_at_exit;
   FILE* log = std::fopen(log_name.c_str(), "wb");
   if (log == nullptr) return 0;
   std::fwrite(part[0].data(), 1, part[0].size(), log);

@@ -118,6 +118,18 @@ class TerminalView(unittest.TestCase):
         # A blinking background is shown as the bright one.
         self.assertEqual(rows[3][0][:3], ("b", 10, 9))
 
+    def test_each_line_in_the_boards_own_encoding(self):
+        # A list from a log carried over: a code page 437 name, the same name in UTF-8, and
+        # art whose bytes are UTF-8 by chance, in the colour of the line.
+        rows = self.show(b"@X0E\xc9\xcd\xbb\r\n"
+                         b"@X0FJ\x9aRGEN\r\n"
+                         b"@X0FJ\xc3\x9cRGEN M\xc3\xbcller\r\n"
+                         b"@X0EFiles \xdb\xb0\r\n")
+        self.assertEqual("".join(c[0] for c in rows[1][:6]), "JÜRGEN")
+        self.assertEqual("".join(c[0] for c in rows[2][:13]), "JÜRGEN Müller")
+        self.assertEqual(rows[2][1], ("Ü", 15, 0, False))
+        self.assertEqual([c[:3] for c in rows[3][6:8]], [("█", 14, 0), ("░", 14, 0)])
+
     def test_the_terminal_keeps_its_own_colours_after(self):
         rows = self.show(b"@X4Fend in colour")
         self.assertEqual(rows[0][0][:3], ("e", 15, 4))
