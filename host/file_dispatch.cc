@@ -38,6 +38,10 @@ int Describe(FileHandle handle, FileKind* kind, uint64_t* size) {
   return Calls().describe(handle, kind, size);
 }
 
+int IdentifyFile(FileHandle handle, FileIdentity* identity) {
+  return Calls().identify == nullptr ? kDiskReadError : Calls().identify(handle, identity);
+}
+
 int CloseFile(FileHandle handle) { return Calls().close_file(handle); }
 
 int FlushFile(FileHandle handle, const char* beside) { return Calls().flush_file(handle, beside); }

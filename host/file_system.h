@@ -60,6 +60,15 @@ int ReadBytesAt(FileHandle handle, uint64_t offset, uint8_t* buffer, size_t coun
 int WriteBytes(FileHandle handle, const uint8_t* bytes, size_t count);
 /// Tells the kind of an open file and, for a regular one, its size.
 int Describe(FileHandle handle, FileKind* kind, uint64_t* size);
+/// What tells a file from every other of its host while it exists: its volume and its
+/// number there. A file made anew in its place has another number, or lies on another volume.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+/// The identity of an open regular file; kDiskReadError where the host cannot tell it.
+int IdentifyFile(FileHandle handle, FileIdentity* identity);
 /// Closes a handle.
 int CloseFile(FileHandle handle);
 /// Moves `from` over `to` in one step, replacing `to` if it exists.

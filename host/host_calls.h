@@ -37,6 +37,9 @@ struct HostCalls {
   int (*write_bytes)(FileHandle handle, const uint8_t* bytes, size_t count) = nullptr;
   /// Tells a regular file, whose end can be sought, from a pipe or a device (Describe).
   int (*describe)(FileHandle handle, FileKind* kind, uint64_t* size) = nullptr;
+  /// Tells an open file's volume and number, for the watcher to know a log it read before
+  /// (IdentifyFile); null where the host has none (DOS).
+  int (*identify)(FileHandle handle, FileIdentity* identity) = nullptr;
   /// Closes a handle; a failure is a write error, since a host may write only then
   /// (CloseFile).
   int (*close_file)(FileHandle handle) = nullptr;

@@ -1,9 +1,12 @@
 #include "web/newest_transfers.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "text/host_name.h"
 #include "text/text_reader.h"
 
 namespace {
@@ -11,122 +14,312 @@ namespace {
 // Lines of a wanted kind kept beyond the feed's entries and their twins' window, for lines
 // that begin as transfers but are none (no date, too few fields).
 constexpr int kSpareLines = 64;
+// The most a line's bytes that are kept, as a DOS text line read into a String255.
+constexpr size_t kLongestLine = 255;
+
+// One kind's transfers, newest first: each line's bytes and its place in the log.
+struct KindTransfers {
+  std::vector<std::string> lines;
+  std::vector<uint64_t> places;
+  bool complete = true;  // false when lines were lost that the newest wanted ones may need
+};
 
 std::string_view View(const String255& line) {
   return {reinterpret_cast<const char*>(line.Bytes()), static_cast<size_t>(line.Length())};
 }
 
-// The newest lines of one kind, read straight into their slots: the next line goes to the
-// free slot, and stays there only when it is kept.
-class KindRing {
- public:
-  explicit KindRing(int kept) : slots_(static_cast<size_t>(kept) + 1), orders_(slots_.size()) {}
-
-  /// The slot the next line is read into.
-  String255& Free() { return slots_[Index(taken_)]; }
-  /// Keeps the line in the free slot, the `order`th of the log.
-  void Keep(long order) { orders_[Index(taken_++)] = order; }
-  /// Keeps a copy of `line`.
-  void Add(const String255& line, long order) {
-    Free() = line;
-    Keep(order);
-  }
-  /// The transfers it holds, newest first, as the index of each: false when lines were lost
-  /// that the newest `wanted` transfers of the kind may need.
-  bool Transfers(long wanted, std::vector<size_t>* transfers) const {
-    long held = taken_ < Kept() ? taken_ : Kept();
-    for (long back = 0; back < held; ++back) {
-      size_t index = Index(taken_ - 1 - back);
-      if (IsTransfer(View(slots_[index]))) transfers->push_back(index);
-    }
-    return taken_ <= Kept() || static_cast<long>(transfers->size()) >= wanted;
-  }
-  const String255& Line(size_t index) const { return slots_[index]; }
-  long Order(size_t index) const { return orders_[index]; }
-
- private:
-  long Kept() const { return static_cast<long>(slots_.size()) - 1; }
-  size_t Index(long nth) const { return static_cast<size_t>(nth % (Kept() + 1)); }
-
-  std::vector<String255> slots_;
-  std::vector<long> orders_;
-  long taken_ = 0;
-};
-
-// Reads the log's lines into the rings by their first bytes alone; with `check_each`, only
-// the lines that are transfers.
-int Scan(const std::string& log_name, bool check_each, KindRing& uploads, KindRing* downloads) {
-  auto log = std::make_unique<InputTextFile>();
-  int error = log->OpenRead(String255(log_name.c_str()));
-  if (error != 0) return error;
-  for (long order = 0;; ++order) {
-    bool at_end = false;
-    if ((error = log->AtEnd(&at_end)) != 0 || at_end) break;
-    String255& line = uploads.Free();
-    if ((error = log->ReadLineInto(line)) != 0) break;
-    char kind = TransferKind(View(line));
-    if (kind == 0 || (kind == 'D' && downloads == nullptr)) continue;
-    if (check_each && !IsTransfer(View(line))) continue;
-    if (kind == 'U') uploads.Keep(order);
-    if (kind == 'D') downloads->Add(line, order);
-  }
-  int close_error = log->Close();
-  return error != 0 ? error : close_error;
-}
-
-// How many of the transfers after `at` in `transfers` (older ones) are alike to it.
-int TwinsBefore(const KindRing& ring, const std::vector<size_t>& transfers, size_t at) {
+// How many of the transfers after `at` (older ones) are alike to it.
+int TwinsBefore(const KindTransfers& kind, size_t at) {
   int twins = 0;
-  for (size_t older = at + 1; older < transfers.size() && older <= at + kTwinWindow; ++older)
-    twins += ring.Line(transfers[older]) == ring.Line(transfers[at]) ? 1 : 0;
+  for (size_t older = at + 1; older < kind.lines.size() && older <= at + kTwinWindow; ++older)
+    twins += kind.lines[older] == kind.lines[at] ? 1 : 0;
   return twins;
 }
 
 // The newest `count` transfers of both kinds, newest first, each with its twins.
-void TakeNewest(const KindRing& uploads, const std::vector<size_t>& upload_list,
-                const KindRing& downloads, const std::vector<size_t>& download_list, int count,
+void TakeNewest(const KindTransfers& uploads, const KindTransfers& downloads, int count,
                 std::vector<LoggedTransfer>* newest) {
   size_t next_upload = 0, next_download = 0;
   for (int taken = 0; taken < count; ++taken) {
-    bool any_upload = next_upload < upload_list.size();
-    bool any_download = next_download < download_list.size();
+    bool any_upload = next_upload < uploads.lines.size();
+    bool any_download = next_download < downloads.lines.size();
     if (!any_upload && !any_download) return;
-    bool upload =
-        !any_download || (any_upload && uploads.Order(upload_list[next_upload]) >
-                                            downloads.Order(download_list[next_download]));
-    const KindRing& ring = upload ? uploads : downloads;
-    const std::vector<size_t>& list = upload ? upload_list : download_list;
+    bool upload = !any_download ||
+                  (any_upload && uploads.places[next_upload] > downloads.places[next_download]);
+    const KindTransfers& kind = upload ? uploads : downloads;
     size_t& at = upload ? next_upload : next_download;
     LoggedTransfer logged;
-    logged.line = View(ring.Line(list[at]));
+    logged.line = kind.lines[at];
     ReadTransfer(logged.line, &logged.transfer);
-    logged.twins_before = TwinsBefore(ring, list, at);
+    logged.twins_before = TwinsBefore(kind, at);
     newest->push_back(std::move(logged));
     ++at;
   }
 }
 
-}  // namespace
+// The line by line reading, for a log that is no regular file (a pipe) and for one with
+// more lines that begin as transfers but are none than the fast reading keeps: every line
+// read whole, and with `check_each` every candidate checked.
+class LineByLine {
+ public:
+  LineByLine(int kept, bool downloads)
+      : kept_(static_cast<size_t>(kept)), want_downloads_(downloads) {}
 
-int ReadNewestTransfers(const std::string& log_name, bool downloads, int count,
-                        std::vector<LoggedTransfer>* newest) {
-  newest->clear();
-  const int kept = count + kTwinWindow + kSpareLines;
-  const long wanted = count + kTwinWindow;
-  // Most lines are looked at no further than their first four bytes; only where more than
-  // the spare lines of a kind begin as transfers but are none is the log read again, each
-  // line checked.
+  /// Reads the log open in `log` to the end of its text, and closes it.
+  int Read(TextReader& log, bool check_each) {
+    int error = 0;
+    String255 line;
+    for (uint64_t order = 0;; ++order) {
+      bool at_end = false;
+      if ((error = log.AtEnd(&at_end)) != 0 || at_end) break;
+      if ((error = log.ReadLineInto(line)) != 0) break;
+      char kind = TransferKind(View(line));
+      if (kind == 0 || (kind == 'D' && !want_downloads_)) continue;
+      if (check_each && !IsTransfer(View(line))) continue;
+      Keep(kind == 'U' ? uploads_ : downloads_, line, order);
+    }
+    int close_error = log.Close();
+    return error != 0 ? error : close_error;
+  }
+
+  /// The transfers of `kind` kept, newest first.
+  KindTransfers Transfers(char kind, size_t wanted) const {
+    const Kept& kept = kind == 'U' ? uploads_ : downloads_;
+    KindTransfers transfers;
+    for (size_t back = kept.lines.size(); back-- > 0;) {
+      if (!IsTransfer(kept.lines[back])) continue;
+      transfers.lines.push_back(kept.lines[back]);
+      transfers.places.push_back(kept.places[back]);
+    }
+    transfers.complete = !kept.dropped || transfers.lines.size() >= wanted;
+    return transfers;
+  }
+
+ private:
+  struct Kept {
+    std::vector<std::string> lines;  // oldest first
+    std::vector<uint64_t> places;
+    bool dropped = false;
+  };
+
+  void Keep(Kept& kept, const String255& line, uint64_t order) {
+    if (kept.lines.size() == kept_) {
+      kept.lines.erase(kept.lines.begin());
+      kept.places.erase(kept.places.begin());
+      kept.dropped = true;
+    }
+    kept.lines.emplace_back(View(line));
+    kept.places.push_back(order);
+  }
+
+  size_t kept_;
+  bool want_downloads_;
+  Kept uploads_, downloads_;
+};
+
+// Reads `log`, open already, line by line; where that kept too few, once more with each
+// line checked.
+int ReadLineByLine(TextReader& log, bool downloads, int count,
+                   std::vector<LoggedTransfer>* newest) {
+  const size_t wanted = static_cast<size_t>(count + kTwinWindow);
   for (bool check_each : {false, true}) {
-    auto uploads = std::make_unique<KindRing>(kept);
-    auto others = std::make_unique<KindRing>(downloads ? kept : 0);
-    if (int error = Scan(log_name, check_each, *uploads, downloads ? others.get() : nullptr);
-        error != 0)
-      return error;
-    std::vector<size_t> upload_list, download_list;
-    if (uploads->Transfers(wanted, &upload_list) && others->Transfers(wanted, &download_list)) {
-      TakeNewest(*uploads, upload_list, *others, download_list, count, newest);
+    LineByLine reading(count + kTwinWindow + kSpareLines, downloads);
+    int error = check_each ? log.OpenRead(log.Name()) : 0;
+    if (error != 0 || (error = reading.Read(log, check_each)) != 0) return error;
+    KindTransfers uploads = reading.Transfers('U', wanted);
+    KindTransfers others = reading.Transfers('D', wanted);
+    if ((uploads.complete && others.complete) || check_each) {
+      TakeNewest(uploads, others, count, newest);
       return 0;
     }
   }
   return 0;
+}
+
+// A log open for the fast reading, closed when it goes.
+class OpenLog {
+ public:
+  ~OpenLog() {
+    if (open_) host::CloseFile(handle_);
+  }
+  int Open(const std::string& log_name) {
+    char host_name[host::kMaxHostName];
+    int error = ToHostName(String255(log_name.c_str()), host_name);
+    if (error == 0) error = host::OpenForReading(host_name, &handle_);
+    if (error != 0) return error;
+    open_ = true;
+    error = host::Describe(handle_, &kind_, &size_);
+    if (error == 0 && kind_ == host::FileKind::kDirectory) error = host::kAccessDenied;
+    return error;
+  }
+  int Close() {
+    if (!open_) return 0;
+    open_ = false;
+    return host::CloseFile(handle_);
+  }
+  bool Regular() const { return kind_ == host::FileKind::kRegular; }
+  uint64_t Size() const { return size_; }
+  host::FileHandle Handle() const { return handle_; }
+
+ private:
+  host::FileHandle handle_ = -1;
+  bool open_ = false;
+  host::FileKind kind_ = host::FileKind::kStream;
+  uint64_t size_ = 0;
+};
+
+// The block the fast reading reads through, one for the program: the watcher reads one log
+// at a time.
+uint8_t* Block() {
+  alignas(host::kBlockAlignment) static uint8_t block[host::kReadBlockSize];
+  return block;
+}
+
+// Reads `from` to the end of the file, or to the end of its text, into `scan`.
+int ScanFrom(const OpenLog& log, uint64_t from, LogScan* scan) {
+  uint8_t* block = Block();
+  for (uint64_t offset = from; !scan->Ended();) {
+    size_t got = 0;
+    int error = host::ReadBytesAt(log.Handle(), offset, block, host::kReadBlockSize, &got);
+    if (error != 0) return error;
+    if (got == 0) return 0;
+    scan->Take(block, got);
+    offset += got;
+  }
+  return 0;
+}
+
+// A hash of the bytes from `from` to `to`, eight at a time; false when they are no longer
+// all there.
+bool HashOf(const OpenLog& log, uint64_t from, uint64_t to, uint64_t* hash, int* error) {
+  uint8_t* block = Block();
+  uint64_t value = 0x9E3779B97F4A7C15u ^ (to - from);
+  for (uint64_t offset = from; offset < to;) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(to - offset, host::kReadBlockSize));
+    size_t got = 0;
+    if ((*error = host::ReadBytesAt(log.Handle(), offset, block, want, &got)) != 0) return false;
+    if (got != want) return false;
+    size_t at = 0;
+    for (; at + 8 <= got; at += 8) {
+      uint64_t word;
+      std::memcpy(&word, block + at, 8);
+      value = (value ^ word) * 0x100000001B3u;
+      value ^= value >> 29;
+    }
+    for (; at < got; ++at) value = (value ^ block[at]) * 0x100000001B3u;
+    offset += got;
+  }
+  *hash = value;
+  return true;
+}
+
+// The line that starts at `start`, as a DOS text line read into a String255 holds it.
+int LineAt(const OpenLog& log, uint64_t start, uint64_t text_end, std::string* line) {
+  uint8_t bytes[kLongestLine];
+  size_t want = static_cast<size_t>(std::min<uint64_t>(text_end - start, kLongestLine));
+  size_t got = 0;
+  if (int error = host::ReadBytesAt(log.Handle(), start, bytes, want, &got); error != 0)
+    return error;
+  const void* end = std::memchr(bytes, kCarriageReturn, got);
+  line->assign(
+      reinterpret_cast<const char*>(bytes),
+      end != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(end) - bytes) : got);
+  return 0;
+}
+
+// The kept lines of `kind` that are transfers, newest first.
+int KeptTransfers(const OpenLog& log, const LogScan& scan, char kind, size_t wanted,
+                  KindTransfers* transfers) {
+  std::vector<uint64_t> starts = scan.Starts(kind);
+  std::string line;
+  for (size_t back = starts.size(); back-- > 0;) {
+    if (int error = LineAt(log, starts[back], scan.TextEnd(), &line); error != 0) return error;
+    if (!IsTransfer(line)) continue;
+    transfers->lines.push_back(line);
+    transfers->places.push_back(starts[back]);
+  }
+  transfers->complete = !scan.Dropped(kind) || transfers->lines.size() >= wanted;
+  return 0;
+}
+
+// True when what `memory` kept of the log open as `log` still holds: the same file, longer
+// than before, and the checked bytes as they were.
+bool StillHolds(const OpenLog& log, const host::FileIdentity& identity, const LogMemory& memory,
+                int* error) {
+  if (memory.scan == nullptr || !(identity == memory.identity)) return false;
+  if (log.Size() <= memory.size) return false;
+  uint64_t hash = 0;
+  return HashOf(log, memory.checked_from, memory.checked_to, &hash, error) && hash == memory.check;
+}
+
+// Reads the log open as `log` with the pass that `memory` kept or a new one, and keeps the
+// pass and its check in `memory`.
+int ReadFast(const OpenLog& log, const std::string& log_name, bool downloads, int count,
+             std::vector<LoggedTransfer>* newest, LogMemory* memory, bool* complete) {
+  host::FileIdentity identity;
+  bool identified = memory != nullptr && host::IdentifyFile(log.Handle(), &identity) == 0;
+  bool same = memory != nullptr && memory->log_name == log_name && memory->downloads == downloads &&
+              memory->count == count;
+  int error = 0;
+  std::unique_ptr<LogScan> scan;
+  if (identified && same && StillHolds(log, identity, *memory, &error)) {
+    scan = std::move(memory->scan);
+  }
+  if (error != 0) return error;
+  bool full = scan == nullptr;
+  if (full) scan = std::make_unique<LogScan>(count + kTwinWindow + kSpareLines, downloads);
+  if ((error = ScanFrom(log, scan->Scanned(), scan.get())) != 0) return error;
+  const size_t wanted = static_cast<size_t>(count + kTwinWindow);
+  KindTransfers uploads, others;
+  if ((error = KeptTransfers(log, *scan, 'U', wanted, &uploads)) != 0 ||
+      (error = KeptTransfers(log, *scan, 'D', wanted, &others)) != 0)
+    return error;
+  *complete = uploads.complete && others.complete;
+  if (!*complete) return 0;
+  TakeNewest(uploads, others, count, newest);
+  if (!identified) return 0;
+  // What the next read checks: from the oldest kept line to the end of the text, its
+  // Ctrl-Z included.
+  uint64_t checked_from = scan->OldestKept();
+  uint64_t checked_to = scan->Ended() ? scan->TextEnd() + 1 : scan->Scanned();
+  uint64_t check = 0;
+  if (!HashOf(log, checked_from, checked_to, &check, &error)) return error;
+  memory->log_name = log_name;
+  memory->downloads = downloads;
+  memory->count = count;
+  memory->identity = identity;
+  memory->size = std::max(log.Size(), scan->Scanned());
+  memory->checked_from = checked_from;
+  memory->checked_to = checked_to;
+  memory->check = check;
+  memory->last_read_full = full;
+  memory->scan = std::move(scan);
+  return 0;
+}
+
+}  // namespace
+
+int ReadNewestTransfers(const std::string& log_name, bool downloads, int count,
+                        std::vector<LoggedTransfer>* newest, LogMemory* memory) {
+  newest->clear();
+  // A pipe is read once, line by line, as it comes; a file by the fast reading.
+  auto lines = std::make_unique<InputTextFile>();
+  int error = lines->OpenRead(String255(log_name.c_str()));
+  bool complete = false;
+  if (error == 0 && lines->Seekable()) {
+    error = lines->Close();
+    OpenLog log;
+    if (error == 0) error = log.Open(log_name);
+    if (error == 0) error = ReadFast(log, log_name, downloads, count, newest, memory, &complete);
+    if (int close_error = log.Close(); error == 0) error = close_error;
+    if (error == 0 && !complete) error = lines->OpenRead(String255(log_name.c_str()));
+  }
+  if (error != 0 || !complete) {
+    if (memory != nullptr) memory->Forget();
+    newest->clear();
+  }
+  if (error != 0 || complete) return error;
+  // A pipe, or more lines that begin as transfers but are none than the fast reading keeps.
+  if (memory != nullptr) memory->last_read_full = true;
+  return ReadLineByLine(*lines, downloads, count, newest);
 }

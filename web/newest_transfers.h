@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "host/file_system.h"
+#include "web/log_scan.h"
 #include "web/transfer_line.h"
 
 /// A transfer of the log, with what tells its line apart from every other.
@@ -15,8 +19,32 @@ struct LoggedTransfer {
 /// How far back a line's twins are counted: that many transfers of its kind.
 constexpr int kTwinWindow = 64;
 
+/// What a reader keeps of a log between reads, so that after an append it reads only the
+/// new bytes: the pass over the log where it stopped (with the starts of the newest lines of
+/// each kind), the file's identity and length, and a check of the bytes the kept lines lie
+/// in. Whatever is not plainly an append is read in full: another name, kind or count, a
+/// file that is no longer than before or is another file, or a change among the checked
+/// bytes, from the oldest kept line to the end of the text (its Ctrl-Z included).
+struct LogMemory {
+  std::string log_name;
+  bool downloads = false;
+  int count = 0;
+  host::FileIdentity identity;
+  uint64_t size = 0;              ///< the file's length as the read saw it
+  std::unique_ptr<LogScan> scan;  ///< null: nothing kept, the next read is a full one
+  uint64_t checked_from = 0;      ///< the checked bytes: from here to `checked_to`
+  uint64_t checked_to = 0;
+  uint64_t check = 0;           ///< their hash
+  bool last_read_full = false;  ///< whether the last read read the log from its start
+
+  /// Forgets all of it: the next read is a full one.
+  void Forget() { scan.reset(); }
+};
+
 /// Reads the transfer log `log_name` (a name as kvz-xfer takes it, DOS names included) once,
 /// to the end of its text, and gives its newest `count` uploads (with `downloads`, its
-/// transfers), newest first. 0 or the error number.
+/// transfers), newest first. With `memory`, goes on from where the read before stopped when
+/// the log plainly grew since, and keeps where it stopped; a read that fails keeps nothing.
+/// 0 or the error number.
 int ReadNewestTransfers(const std::string& log_name, bool downloads, int count,
-                        std::vector<LoggedTransfer>* newest);
+                        std::vector<LoggedTransfer>* newest, LogMemory* memory = nullptr);

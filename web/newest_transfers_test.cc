@@ -1,8 +1,15 @@
 #include "web/newest_transfers.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
 
 #include "tests/log_line.h"
 #include "tests/temp_folder.h"
@@ -24,6 +31,11 @@ std::string Newest(const std::string& log, bool downloads, int count) {
 
 std::string Line(char kind, const std::string& file, const std::string& time = "18:30") {
   return LogLine(kind, "ANN", file, "12-22-26", time);
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string Repeated(const std::string& line, int times) {
@@ -80,6 +92,144 @@ TEST(NewestTransfers, TwinsAreCountedInAWindowOfTheirKind) {
 TEST(NewestTransfers, AMissingLogIsAnError) {
   std::vector<LoggedTransfer> newest;
   EXPECT_NE(ReadNewestTransfers("/no/such/folder/LOG", false, 50, &newest), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The log's newest transfers as "FILE twins" after a read with `memory`.
+std::string Shown(const std::vector<LoggedTransfer>& newest) {
+  std::string shown;
+  for (const LoggedTransfer& t : newest)
+    shown += t.line + " " + std::to_string(t.twins_before) + ";";
+  return shown;
+}
+
+std::string ReadWith(const std::string& log, bool downloads, int count, LogMemory* memory) {
+  std::vector<LoggedTransfer> newest;
+  int error = ReadNewestTransfers(log, downloads, count, &newest, memory);
+  return error != 0 ? "error " + std::to_string(error) : Shown(newest);
+}
+
+void Put(const std::string& path, const std::string& bytes, bool append = false) {
+  std::ofstream(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc)) << bytes;
+}
+
+// Random logs of transfers and the bytes around them that the DOS rules are about (CR, LF,
+// Ctrl-Z, short lines), read fast from a file and line by line from a pipe: the same.
+TEST(NewestTransfers, TheFastReadingReadsAsTheLineReaderDoes) {
+  TempFolder folder;
+  const std::string file = folder.path() + "LOG", pipe = folder.path() + "PIPE";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::srand(7);
+  const char* const pieces[] = {"\r", "\n", "\r\n", "(U", ")", ",", "x", "\x1A", "(D),"};
+  for (int round = 0; round < 60; ++round) {
+    std::string log;
+    for (int n = 0; n < 400; ++n) {
+      if (std::rand() % 3 == 0) log += pieces[std::rand() % 9];
+      std::string line =
+          Line(std::rand() % 3 == 0 ? 'D' : 'U', "F" + std::to_string(std::rand() % 20));
+      if (std::rand() % 4 == 0) line.pop_back();             // a lone CR
+      if (std::rand() % 50 == 0) line.insert(10, 300, 'L');  // longer than a line holds
+      log += line;
+    }
+    if (round % 3 == 0) log.erase(std::remove(log.begin(), log.end(), '\x1A'), log.end());
+    Put(file, log);
+    for (bool downloads : {false, true}) {
+      std::thread writer([&] { Put(pipe, log); });
+      std::string from_pipe = ReadWith(pipe, downloads, 30, nullptr);
+      writer.join();
+      EXPECT_EQ(ReadWith(file, downloads, 30, nullptr), from_pipe) << round;
+    }
+  }
+}
+
+// After each change below, a read that goes on from the last one gives what a full read
+// gives; only the appends are read as appends.
+TEST(NewestTransfers, AReadThatGoesOnEqualsAFullRead) {
+  TempFolder folder;
+  const std::string log = folder.path() + "LOG", other = folder.path() + "OTHER";
+  std::string lines;
+  for (int n = 0; n < 300; ++n) lines += Line(n % 5 == 0 ? 'U' : 'D', "F" + std::to_string(n % 7));
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool append;            // read as an append
+    std::string name = "";  // the log's name from now on, where line 46 changed
+  } steps[] = {
+      {"one line", [&] { Put(log, Line('U', "NEW"), true); }, true},
+      {"many lines", [&] { Put(log, lines, true); }, true},
+      {"a partial line", [&] { Put(log, "(U),ANN,12-22-26,18:30,HALF", true); }, true},
+      {"its end", [&] { Put(log, ".ZIP,Z,0,900\r", true); }, true},
+      {"the LF of its line end", [&] { Put(log, "\n" + Line('U', "AFTER"), true); }, true},
+      {"a Ctrl-Z", [&] { Put(log, "\x1A", true); }, true},
+      {"text after it", [&] { Put(log, Line('U', "UNSEEN"), true); }, true},
+      {"the log truncated", [&] { Put(log, lines.substr(0, 4000)); }, false},
+      {"an append again", [&] { Put(log, Line('U', "BACK"), true); }, true},
+      {"rotated: moved away, made anew",
+       [&] {
+         std::filesystem::rename(log, folder.path() + "LOG.OLD");
+         Put(log, lines.substr(0, 2000) + Line('U', "ROTATED"));
+       },
+       false},
+      {"one byte changed before the old end, the same size",
+       [&] {
+         std::string bytes = Read(log);
+         bytes[bytes.size() - 20] = 'Q';
+         std::fstream(log, std::ios::in | std::ios::out | std::ios::binary) << bytes;
+       },
+       false},
+      {"another file of the same size in its place",
+       [&] {
+         std::string bytes = Read(log);
+         std::replace(bytes.begin(), bytes.end(), 'F', 'G');
+         Put(folder.path() + "NEW", bytes);
+         std::filesystem::rename(folder.path() + "NEW", log);
+       },
+       false},
+      {"rewritten in place, longer",
+       [&] {
+         std::string bytes = Read(log);
+         std::replace(bytes.begin(), bytes.end(), 'G', 'H');
+         std::fstream(log, std::ios::in | std::ios::out | std::ios::binary)
+             << bytes << Line('U', "LONGER");
+       },
+       false},
+      {"line 46 names another log", [&] { Put(other, lines + Line('U', "OTHER")); }, false, other},
+  };
+  Put(log, lines);
+  LogMemory memory;
+  std::string name = log;
+  for (bool downloads : {false, true}) {
+    memory.Forget();
+    Put(log, lines);
+    name = log;
+    EXPECT_EQ(ReadWith(name, downloads, 10, &memory), ReadWith(name, downloads, 10, nullptr));
+    EXPECT_TRUE(memory.last_read_full);
+    for (const Step& step : steps) {
+      step.change();
+      if (!step.name.empty()) name = step.name;
+      std::string went_on = ReadWith(name, downloads, 10, &memory);
+      EXPECT_EQ(went_on, ReadWith(name, downloads, 10, nullptr)) << step.what;
+      EXPECT_EQ(memory.last_read_full, !step.append) << step.what;
+    }
+  }
+}
+
+// A read that fails part way keeps nothing: the next read is a full one, and right.
+TEST(NewestTransfers, AFailedReadKeepsNothing) {
+  TempFolder folder;
+  const std::string log = folder.path() + "LOG";
+  Put(log, Line('U', "A") + Line('U', "B"));
+  LogMemory memory;
+  EXPECT_EQ(ReadWith(log, false, 10, &memory), ReadWith(log, false, 10, nullptr));
+  std::filesystem::remove(log);
+  EXPECT_NE(ReadWith(log, false, 10, &memory).rfind("error", 0), std::string::npos);
+  EXPECT_EQ(memory.scan, nullptr);
+  Put(log, Line('U', "C"));
+  EXPECT_EQ(ReadWith(log, false, 10, &memory), ReadWith(log, false, 10, nullptr));
+  EXPECT_TRUE(memory.last_read_full);
 }
 
 }  // namespace

@@ -94,11 +94,6 @@ bool SplitFields(std::string_view line, Fields* fields) {
 
 }  // namespace
 
-char TransferKind(std::string_view line) {
-  if (line.size() < 4 || line[0] != '(' || line[2] != ')' || line[3] != ',') return 0;
-  return line[1] == 'U' || line[1] == 'D' ? line[1] : 0;
-}
-
 bool IsTransfer(std::string_view line) {
   Fields fields;
   Transfer when;

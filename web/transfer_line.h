@@ -15,8 +15,12 @@ struct Transfer {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;  ///< when, by the board's clock
 };
 
-/// What a line begins with when it tells a transfer: 'U', 'D', or 0 for neither.
-char TransferKind(std::string_view line);
+/// What a line begins with when it tells a transfer: 'U', 'D', or 0 for neither. Inline, as
+/// the feed's pass over a log asks it of every line.
+inline char TransferKind(std::string_view line) {
+  if (line.size() < 4 || line[0] != '(' || line[2] != ')' || line[3] != ',') return 0;
+  return line[1] == 'U' || line[1] == 'D' ? line[1] : 0;
+}
 
 /// True for a line that ReadTransfer reads as a transfer; quicker, as it keeps nothing.
 bool IsTransfer(std::string_view line);

@@ -94,6 +94,15 @@ int DescribeHandle(FileHandle handle, FileKind* kind, uint64_t* size) {
   return 0;
 }
 
+int IdentifyHandle(FileHandle handle, FileIdentity* identity) {
+  struct stat info;
+  if (Fault("fstat", EIO)) return MapError(errno, Side::kReading);
+  if (fstat(handle, &info) != 0) return MapError(errno, Side::kReading);
+  identity->volume = static_cast<uint64_t>(info.st_dev);
+  identity->file = static_cast<uint64_t>(info.st_ino);
+  return 0;
+}
+
 int Close(FileHandle handle) {
   // A close interrupted by a signal has still released the handle on Linux: never retry it.
   if (Fault("close", EIO)) {
@@ -189,6 +198,7 @@ HostCalls PlatformCalls() {
           .read_bytes_at = ReadAt,
           .write_bytes = Write,
           .describe = DescribeHandle,
+          .identify = IdentifyHandle,
           .close_file = Close,
           .flush_file = FlushFileData,
           .flush_folder = FlushFolderOf,

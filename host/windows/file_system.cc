@@ -117,6 +117,17 @@ int DescribeHandle(FileHandle handle, FileKind* kind, uint64_t* size) {
   return 0;
 }
 
+int IdentifyHandle(FileHandle handle, FileIdentity* identity) {
+  if (Fault("fstat", ERROR_READ_FAULT)) return MapError(GetLastError(), Side::kReading);
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(ToHandle(handle), &information))
+    return MapError(GetLastError(), Side::kReading);
+  identity->volume = information.dwVolumeSerialNumber;
+  identity->file =
+      static_cast<uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow;
+  return 0;
+}
+
 int Close(FileHandle handle) {
   if (Fault("close", ERROR_WRITE_FAULT)) {
     CloseHandle(ToHandle(handle));
@@ -152,6 +163,7 @@ HostCalls PlatformCalls() {
           .read_bytes_at = ReadAt,
           .write_bytes = Write,
           .describe = DescribeHandle,
+          .identify = IdentifyHandle,
           .close_file = Close,
           .flush_file = FlushFileBuffersOf,
           .rename_over = MoveOver,
