@@ -94,7 +94,7 @@ bool TakeOption(const char** arguments, int* count, const char* name, std::strin
 
 // The feed of the board, once, on standard output.
 int PrintFeed(const std::string& base_dir, const WebSettings& web) {
-  Publication done = PublishBoard(base_dir, TransferLogName(), web, Publish::kFeedOnly);
+  Publication done = PublishBoard(base_dir, TransferLogName(), web, Publish::kFeedText);
   if (!done.feed_problem.empty()) {
     ShowOnConsole("kvz-xfer-watch: the feed cannot be made: " + done.feed_problem + "\n",
                   kColourError);

@@ -32,6 +32,9 @@ constexpr std::chrono::milliseconds kFirstWatchRetry(1000);
 constexpr std::chrono::milliseconds kFirstBuildRetry(250);
 constexpr std::chrono::milliseconds kFirstWaitRetry(100);
 constexpr int kGaveUpExitCode = 1;
+// After this long without a build the page and the feed are made anew, the log read in full:
+// a change to the log that its check could not see lasts no longer.
+constexpr auto kQuietHour = std::chrono::hours(1);
 
 std::string DelayText(std::chrono::milliseconds delay) {
   long ms = static_cast<long>(delay.count());
@@ -63,7 +66,7 @@ bool SameName(const std::string& a, const std::string& b) {
 class Watcher {
  public:
   Watcher(const std::string& base_dir, const WebSettings& web)
-      : base_dir_(base_dir), web_(web), quiet_(QuietMs()) {}
+      : base_dir_(base_dir), web_(web), quiet_(QuietMs()), published_at_(Clock::now()) {}
 
   int Run() {
     if (int error = host::OpenChangeNotice(); error != 0) {
@@ -89,6 +92,8 @@ class Watcher {
         Build(retry_what_);
       } else if (!build_retry_.failing() && !pending_.empty() && now >= quiet_from_) {
         Build(WhatChanged());
+      } else if (!web_.feed.empty() && now >= published_at_ + kQuietHour) {
+        MakeFeedAnew();
       }
     }
     return gave_up_ ? kGaveUpExitCode : 0;
@@ -163,6 +168,7 @@ class Watcher {
     if (watch_retry_.failing()) deadlines.push_back(watch_retry_.retry_at());
     if (build_retry_.failing()) deadlines.push_back(build_retry_.retry_at());
     if (host::kNoticesCanMissChanges) deadlines.push_back(recheck_at_);
+    if (!web_.feed.empty()) deadlines.push_back(published_at_ + kQuietHour);
     int timeout = -1;
     for (Clock::time_point deadline : deadlines) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -261,12 +267,28 @@ class Watcher {
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
     // The page and the feed first: once the journal says the list is rebuilt, they are too.
     std::string failures;
-    if (run.exit_code == 0)
-      failures = PublishBoard(base_dir_, TheLog(), web_, Publish::kPageAndFeed).failures;
+    if (run.exit_code == 0) failures = PublishWeb(Publish::kPageAndFeed);
     ShowOnConsole(
         DescribeBuild(LocalTimeNow(), what_changed, error, run, ms, host::StopRequested()),
         run.exit_code != 0 ? kColourError : kColourNormal);
     if (!failures.empty()) ShowOnConsole(failures, kColourError);
+  }
+
+  // The page and the feed, or the feed alone; the lines that say what could not be written,
+  // or "". The log is read on from where the last read stopped, but in full after a quiet
+  // hour.
+  std::string PublishWeb(Publish what) {
+    if (Clock::now() >= published_at_ + kQuietHour) log_memory_.Forget();
+    published_at_ = Clock::now();
+    return PublishBoard(base_dir_, TheLog(), web_, what, &log_memory_).failures;
+  }
+
+  // After a quiet hour, the feed from a full read of the log.
+  void MakeFeedAnew() {
+    WatchBoardFolders();
+    if (std::string failures = PublishWeb(Publish::kFeedFile); !failures.empty())
+      ShowOnConsole(LocalTimeNow() + " the feed made anew after a quiet hour\n" + failures,
+                    kColourError);
   }
 
   // The log as this build's look at line 46 found it, which the run read too.
@@ -306,6 +328,8 @@ class Watcher {
   bool gave_up_ = false;
   std::map<std::string, host::FileStamp> built_from_;  // Stamps() as the last build began
   Clock::time_point recheck_at_;
+  LogMemory log_memory_;            // the feed's read of the log, kept between builds
+  Clock::time_point published_at_;  // when the page and the feed were last made
 };
 
 }  // namespace

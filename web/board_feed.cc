@@ -6,7 +6,6 @@
 #include "text/io_stop.h"
 #include "web/atom_feed.h"
 #include "web/name_uuid.h"
-#include "web/newest_transfers.h"
 
 namespace {
 
@@ -23,13 +22,14 @@ std::string FeedId(const WebSettings& settings) {
 }
 
 bool MakeBoardFeed(const std::string& log, const WebSettings& settings, std::string* feed,
-                   std::string* problem) {
+                   std::string* problem, LogMemory* memory) {
   if (log.empty()) {
     *problem = "the board's file names no transfer log on its line 46";
     return false;
   }
   std::vector<LoggedTransfer> newest;
-  if (int error = ReadNewestTransfers(log, settings.feed_downloads, settings.feed_entries, &newest);
+  if (int error =
+          ReadNewestTransfers(log, settings.feed_downloads, settings.feed_entries, &newest, memory);
       error != 0) {
     *problem = "the log " + log + " cannot be read: " + ErrorMeaning(error);
     return false;

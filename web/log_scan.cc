@@ -40,22 +40,23 @@ void LogScan::Take(const uint8_t* bytes, size_t size) {
     if (*at == kLineFeed) line_start_ = base + static_cast<uint64_t>(++at - bytes);
   }
   // A line begun in the block before: its first bytes, then its end.
-  if (at < end && !decided_) at = bytes + TakeHead(bytes, static_cast<size_t>(at - bytes),
-                                                   static_cast<size_t>(end - bytes));
+  if (at < end && !decided_)
+    at = bytes + TakeHead(bytes, static_cast<size_t>(at - bytes), static_cast<size_t>(end - bytes));
   bool in_line = decided_;
   while (at < end) {
     if (!in_line) {
       // At a line's start: its first four bytes tell whether it is a transfer.
       if (end - at < 4) {
         line_start_ = base + static_cast<uint64_t>(at - bytes);
-        at = bytes + TakeHead(bytes, static_cast<size_t>(at - bytes),
-                              static_cast<size_t>(end - bytes));
+        at = bytes +
+             TakeHead(bytes, static_cast<size_t>(at - bytes), static_cast<size_t>(end - bytes));
         in_line = decided_;
         if (!in_line) break;
       } else {
         char kind = TransferKind(std::string_view(reinterpret_cast<const char*>(at), 4));
         if (kind == 'U') uploads_.Add(base + static_cast<uint64_t>(at - bytes));
-        if (kind == 'D' && keep_downloads_) downloads_.Add(base + static_cast<uint64_t>(at - bytes));
+        if (kind == 'D' && keep_downloads_)
+          downloads_.Add(base + static_cast<uint64_t>(at - bytes));
         in_line = true;
       }
     }

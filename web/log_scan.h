@@ -56,6 +56,6 @@ class LogScan {
   uint64_t line_start_ = 0;  // the current line's first byte
   uint8_t head_[4] = {};     // its first bytes, while fewer than four are known
   size_t head_length_ = 0;
-  bool decided_ = false;     // whether its first four bytes, or its end, were seen
-  bool after_cr_ = false;    // the last byte taken was a CR that ended a line
+  bool decided_ = false;   // whether its first four bytes, or its end, were seen
+  bool after_cr_ = false;  // the last byte taken was a CR that ended a line
 };

@@ -25,17 +25,17 @@ std::string WritePage(const std::string& base_dir, const WebSettings& settings) 
 }  // namespace
 
 Publication PublishBoard(const std::string& base_dir, const std::string& log,
-                         const WebSettings& settings, Publish what) {
+                         const WebSettings& settings, Publish what, LogMemory* memory) {
   Publication done;
   if (what == Publish::kPageAndFeed && !settings.page.empty())
     done.failures += WritePage(base_dir, settings);
-  if (what == Publish::kPageAndFeed && settings.feed.empty()) return done;
-  if (!MakeBoardFeed(log, settings, &done.feed, &done.feed_problem)) {
+  if (what != Publish::kFeedText && settings.feed.empty()) return done;
+  if (!MakeBoardFeed(log, settings, &done.feed, &done.feed_problem, memory)) {
     done.failures += "  the feed " + settings.feed + " cannot be made: " + done.feed_problem +
                      "; the old feed stays\n";
     return done;
   }
-  if (what == Publish::kFeedOnly) return done;
+  if (what == Publish::kFeedText) return done;
   if (int error = ReplaceWholeFile(settings.feed, done.feed); error != 0)
     done.failures += "  the feed " + settings.feed + " cannot be written: " + ErrorMeaning(error) +
                      "; the old feed stays\n";

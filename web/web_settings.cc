@@ -99,9 +99,10 @@ WebSettings WebSettingsFromEnvironment(std::string* problem) {
     if (problem->empty()) *problem = WebSettingProblem(name, TextOf(name));
   if (problem->empty()) *problem = WebSettingProblem("FEED_ID", TextOf("FEED_ID"));
   for (const TextSetting& setting : kTextSettings) settings.*setting.value = TextOf(setting.name);
+  // Each value is taken before the next look-up: a host may give them in one buffer.
   const char* page = host::LookUpEnvironment("PAGE");
-  const char* feed = host::LookUpEnvironment("FEED");
   settings.page = page != nullptr ? page : "";
+  const char* feed = host::LookUpEnvironment("FEED");
   settings.feed = feed != nullptr ? feed : "";
   settings.feed_downloads = SameWord(TextOf("FEED_KINDS"), "all");
   if (int count = EntriesCount(TextOf("FEED_ENTRIES")); count > 0) settings.feed_entries = count;

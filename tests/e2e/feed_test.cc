@@ -3,8 +3,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -269,6 +271,76 @@ TEST(Feed, IsTheSameOnEveryHost) {
             "    <content type=\"text\">protocol Z, 1150 cps, errors: 0</content>\n"
             "  </entry>\n"
             "</feed>\n");
+}
+
+// Between builds the watcher reads on from where its last read of the log stopped; after
+// each change below its feed is the one a full read makes, byte for byte.
+TEST(Feed, AfterEachChangeTheWatchersFeedIsAFullReadsFeed) {
+  Board board;
+  std::string lines;
+  for (int n = 0; n < 400; ++n)
+    lines += n % 5 == 0 ? Upload("U" + std::to_string(n % 9)) : Download("D" + std::to_string(n));
+  SetUpBoard(board, lines);
+  const std::string log = board.Path("DOWNLOAD.TXT"), other = board.Path("OTHER.TXT");
+  auto rewrite = [&](char from, char to) {
+    std::string bytes = ReadFile(log);
+    std::replace(bytes.begin(), bytes.end(), from, to);
+    return bytes;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"one line", [&] { AppendFile(log, Upload("ONE")); }},
+      {"many lines", [&] { AppendFile(log, lines.substr(0, 9000)); }},
+      {"a partial line", [&] { AppendFile(log, "(U),HALF,12-22-26,18:30,HA"); }},
+      {"its end", [&] { AppendFile(log, "LF.ZIP,Z,0,900\r\n"); }},
+      {"a Ctrl-Z", [&] { AppendFile(log, "\x1A"); }},
+      {"text after it", [&] { AppendFile(log, Upload("UNSEEN")); }},
+      {"truncated", [&] { WriteFile(log, lines.substr(0, 6000) + Upload("SHORT")); }},
+      {"rotated",
+       [&] {
+         std::filesystem::rename(log, board.Path("DOWNLOAD.OLD"));
+         WriteFile(log, lines.substr(0, 3000) + Upload("NEW"));
+       }},
+      {"one byte changed before the old end",
+       [&] {
+         std::string bytes = ReadFile(log);
+         bytes[bytes.size() - 30] = '9';
+         std::fstream(log, std::ios::in | std::ios::out | std::ios::binary) << bytes;
+       }},
+      {"another file of the same size",
+       [&] {
+         WriteFile(board.Path("NEXT.TXT"), rewrite('8', '9'));
+         std::filesystem::rename(board.Path("NEXT.TXT"), log);
+       }},
+      {"rewritten in place, longer",
+       [&] {
+         std::fstream(log, std::ios::in | std::ios::out | std::ios::binary)
+             << rewrite('D', 'U') + Upload("LONGER");
+       }},
+      {"line 46 names another log",
+       [&] {
+         WriteFile(other, lines + Upload("OTHER"));
+         board.SetLogPathLine(other);
+       }},
+      {"an append to that one", [&] { AppendFile(other, Upload("THERE")); }},
+  };
+  for (const char* kinds : {"FEED_KINDS=uploads", "FEED_KINDS=all"}) {
+    board.SetLogPathLine(log);
+    WriteFile(log, lines);
+    TempFolder site;
+    const std::string feed = site.path() + "transfers.xml";
+    WatchProcess watch(board.dir(), FeedEnvironment(board, {kinds}), {"--feed", feed});
+    ASSERT_TRUE(watch.WaitForBuilds(1)) << watch.screen();
+    int builds = 1;
+    for (const Step& step : steps) {
+      step.change();
+      ASSERT_TRUE(watch.WaitForBuilds(++builds)) << step.what << watch.screen();
+      builds = watch.BuildsAfter(milliseconds(kQuietMs));  // one change may make two
+      EXPECT_EQ(ReadFile(feed), PrintFeed(board, {kinds}).out) << kinds << ": " << step.what;
+    }
+  }
 }
 
 // A feed reader polling while the watcher replaces the feed 200 times gets a whole feed
