@@ -5,6 +5,7 @@
 #include "host/file_system.h"
 #include "settings/run_inputs.h"
 #include "settings/settings.h"
+#include "text/io_stop.h"
 #include "text/text_reader.h"
 
 namespace {
@@ -27,14 +28,18 @@ WatchedFile Locate(const std::string& given, const std::string& shown) {
   return file;
 }
 
-// Line 46 of the board's configuration file, as kvz-xfer reads it; empty when unreadable.
-std::string LogPath(const String255& board_file) {
+// Line 46 of the board's configuration file, as kvz-xfer reads it; empty when unreadable,
+// with the error number in `*error`.
+std::string LogPath(const String255& board_file, int* error = nullptr) {
   static InputTextFile input;
   String255 line;
-  if (input.OpenRead(board_file) != 0) return "";
-  int error = ReadLogPathLine(input, line);
-  input.Close();
-  return error == 0 ? Text(line) : "";
+  int failed = input.OpenRead(board_file);
+  if (failed == 0) {
+    failed = ReadLogPathLine(input, line);
+    input.Close();
+  }
+  if (error != nullptr) *error = failed;
+  return failed == 0 ? Text(line) : "";
 }
 
 // A DOS drive letter that the name begins with, or 0.
@@ -95,7 +100,7 @@ BoardDescription DescribeBoard(const std::string& base_dir) {
 
 std::string TransferLogName() { return LogPath(run_inputs::BoardFileName()); }
 
-std::vector<WatchedFile> FindWatchedFiles(const std::string& base_dir) {
+std::vector<WatchedFile> FindWatchedFiles(const std::string& base_dir, std::string* problem) {
   const String255 board_file = run_inputs::BoardFileName();
   std::vector<WatchedFile> files;
   for (const run_inputs::Input& input : run_inputs::kInputs) {
@@ -103,7 +108,12 @@ std::vector<WatchedFile> FindWatchedFiles(const std::string& base_dir) {
       files.push_back(Locate(Text(board_file), Text(board_file)));
       files.back().names_the_log = true;
     } else if (input.source == run_inputs::Source::kLogPathLine) {
-      std::string log = LogPath(board_file);
+      int error = 0;
+      std::string log = LogPath(board_file, &error);
+      // A board's file that is not there yet is watched for; one that cannot be read is a
+      // failure to watch the log, tried again.
+      if (error != 0 && error != host::kFileNotFound && error != host::kPathNotFound)
+        *problem = Text(board_file) + ": " + ErrorMeaning(error);
       if (!log.empty()) files.push_back(Locate(log, log));
       if (!log.empty()) files.back().is_the_log = true;
     } else {

@@ -19,7 +19,8 @@ struct WatchedFile {
 /// The files a run of kvz-xfer reads for `base_dir` (run_inputs::kInputs): the file PCBDAT
 /// names, the transfer log its line 46 names (when it can be read), KVZ-XFER.CFG and
 /// kvz-xfer.pcb.
-std::vector<WatchedFile> FindWatchedFiles(const std::string& base_dir);
+/// A board's file that cannot be read (but is there) leaves its log out, said in `problem`.
+std::vector<WatchedFile> FindWatchedFiles(const std::string& base_dir, std::string* problem);
 
 /// The transfer log's name as line 46 of the file PCBDAT names gives it; "" when that file
 /// cannot be read or the line is empty.

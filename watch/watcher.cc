@@ -103,7 +103,8 @@ class Watcher {
   // Watches the folders of the board's files, or the nearest existing folder above a
   // missing one, so that its coming back is seen.
   void WatchBoardFolders() {
-    files_ = FindWatchedFiles(base_dir_);
+    std::string failures;
+    files_ = FindWatchedFiles(base_dir_, &failures);
     std::set<std::string> wanted;
     for (const WatchedFile& file : files_) {
       std::string nearest = NearestExistingFolder(file.folder);
@@ -124,7 +125,6 @@ class Watcher {
         ++it;
       }
     }
-    std::string failures;
     for (const std::string& folder : wanted) {
       if (watches_.count(folder) != 0) continue;
       int id;

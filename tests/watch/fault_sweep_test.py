@@ -144,6 +144,19 @@ def sweep_one(call, error, when):
                 list_has(site, "APPENDED", "transfers.html") and
                 list_has(site, "APPENDED", "transfers.xml")):
             time.sleep(0.05)
+        # The build after: whatever the fault left of the feed's read of the log, the feed is
+        # the one a full read makes.
+        second = None
+        if rebuilt and strace.poll() is None:
+            with open(os.path.join(folder, "DOWNLOAD.TXT"), "ab") as log:
+                log.write(log_line("U", "SECOND", "C.ZIP", "12-23-26", "21:06", "1"))
+            deadline = time.time() + 2
+            while time.time() < deadline and not list_has(site, "SECOND", "transfers.xml"):
+                time.sleep(0.05)
+            full = subprocess.run([WATCHER, "--print-feed", folder + "/"], env=env,
+                                  capture_output=True).stdout
+            with open(os.path.join(site, "transfers.xml"), "rb") as f:
+                second = f.read() == full
         if strace.poll() is None and watcher is not None:
             try:
                 os.kill(watcher, signal.SIGTERM)
@@ -162,6 +175,9 @@ def sweep_one(call, error, when):
         message = err.decode(errors="replace").strip()
         if rebuilt and strace.returncode != 0:
             return "%s:%s:when=%d: rebuilt, but exit %d" % (call, error, when, strace.returncode)
+        if second is False and "the feed %s cannot be" % os.path.join(site, "transfers.xml") \
+                not in message:
+            return "%s:%s:when=%d: the next feed is not a full read's" % (call, error, when)
         if rebuilt:
             fault = web_fault(site, message)
             return fault and "%s:%s:when=%d: %s: %s" % (call, error, when, fault, message[-300:])
@@ -178,6 +194,8 @@ def main():
         print("strace is missing: apt-get install strace")
         return 1
     cases = [(call, error, when) for call, error in FAULTS.items() for when in (1, 2)]
+    # Each read of the feed's, part way through a build's read of the log and its check.
+    cases += [("pread64", "EIO", when) for when in range(3, 13)]
     with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
         outcomes = list(pool.map(lambda case: sweep_one(*case), cases))
     failures = [outcome for outcome in outcomes if outcome is not None]
