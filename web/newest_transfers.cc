@@ -14,6 +14,9 @@ namespace {
 // Lines of a wanted kind kept beyond the feed's entries and their twins' window, for lines
 // that begin as transfers but are none (no date, too few fields).
 constexpr int kSpareLines = 64;
+// The block of the line by line reading, which only pipes and the rare logs of lines that
+// begin as transfers but are none take.
+constexpr size_t kLineByLineBlock = 16 * 1024;
 // The most a line's bytes that are kept, as a DOS text line read into a String255.
 constexpr size_t kLongestLine = 255;
 
@@ -189,8 +192,20 @@ int ScanFrom(const OpenLog& log, uint64_t from, LogScan* scan) {
   return 0;
 }
 
-// A hash of the bytes from `from` to `to`, eight at a time; false when they are no longer
-// all there.
+// A hash of `size` bytes, eight at a time, going on from `value`.
+uint64_t Hash(const uint8_t* bytes, size_t size, uint64_t value) {
+  size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + at, 8);
+    value = (value ^ word) * 0x100000001B3u;
+    value ^= value >> 29;
+  }
+  for (; at < size; ++at) value = (value ^ bytes[at]) * 0x100000001B3u;
+  return value;
+}
+
+// A hash of the bytes from `from` to `to`; false when they are no longer all there.
 bool HashOf(const OpenLog& log, uint64_t from, uint64_t to, uint64_t* hash, int* error) {
   uint8_t* block = Block();
   uint64_t value = 0x9E3779B97F4A7C15u ^ (to - from);
@@ -199,41 +214,72 @@ bool HashOf(const OpenLog& log, uint64_t from, uint64_t to, uint64_t* hash, int*
     size_t got = 0;
     if ((*error = host::ReadBytesAt(log.Handle(), offset, block, want, &got)) != 0) return false;
     if (got != want) return false;
-    size_t at = 0;
-    for (; at + 8 <= got; at += 8) {
-      uint64_t word;
-      std::memcpy(&word, block + at, 8);
-      value = (value ^ word) * 0x100000001B3u;
-      value ^= value >> 29;
-    }
-    for (; at < got; ++at) value = (value ^ block[at]) * 0x100000001B3u;
+    value = Hash(block, got, value);
     offset += got;
   }
   *hash = value;
   return true;
 }
 
-// The line that starts at `start`, as a DOS text line read into a String255 holds it.
-int LineAt(const OpenLog& log, uint64_t start, uint64_t text_end, std::string* line) {
-  uint8_t bytes[kLongestLine];
-  size_t want = static_cast<size_t>(std::min<uint64_t>(text_end - start, kLongestLine));
-  size_t got = 0;
-  if (int error = host::ReadBytesAt(log.Handle(), start, bytes, want, &got); error != 0)
-    return error;
-  const void* end = std::memchr(bytes, kCarriageReturn, got);
-  line->assign(
-      reinterpret_cast<const char*>(bytes),
-      end != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(end) - bytes) : got);
-  return 0;
-}
+// The bytes from the oldest kept line to the end of the text, read at once where they are
+// few enough, so that the kept lines and their check cost one read rather than one a line.
+class Window {
+ public:
+  /// Reads the bytes from `from` to `to`, where they are no more than kMostBytes.
+  int Load(const OpenLog& log, uint64_t from, uint64_t to) {
+    if (to - from > kMostBytes) return 0;
+    bytes_.resize(static_cast<size_t>(to - from));
+    size_t got = 0;
+    int error = host::ReadBytesAt(log.Handle(), from, bytes_.data(), bytes_.size(), &got);
+    if (error != 0) return error;
+    if (got != bytes_.size()) return host::kDiskReadError;  // the file shrank meanwhile
+    from_ = from;
+    loaded_ = true;
+    return 0;
+  }
+
+  /// The line that starts at `start`, as a DOS text line read into a String255 holds it.
+  int LineAt(const OpenLog& log, uint64_t start, uint64_t text_end, std::string* line) const {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(text_end - start, kLongestLine));
+    uint8_t read[kLongestLine];
+    const uint8_t* bytes = read;
+    size_t got = 0;
+    if (loaded_ && start >= from_ && start + want <= from_ + bytes_.size()) {
+      bytes = bytes_.data() + (start - from_);
+      got = want;
+    } else if (int error = host::ReadBytesAt(log.Handle(), start, read, want, &got); error != 0) {
+      return error;
+    }
+    const void* end = std::memchr(bytes, kCarriageReturn, got);
+    line->assign(
+        reinterpret_cast<const char*>(bytes),
+        end != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(end) - bytes) : got);
+    return 0;
+  }
+
+  /// A hash of the bytes from `from` to `to`, as HashOf gives it.
+  bool HashOf(const OpenLog& log, uint64_t from, uint64_t to, uint64_t* hash, int* error) const {
+    if (!loaded_ || from != from_ || to != from_ + bytes_.size())
+      return ::HashOf(log, from, to, hash, error);
+    *hash = Hash(bytes_.data(), bytes_.size(), 0x9E3779B97F4A7C15u ^ (to - from));
+    return true;
+  }
+
+ private:
+  static constexpr uint64_t kMostBytes = 4 << 20;
+  std::vector<uint8_t> bytes_;
+  uint64_t from_ = 0;
+  bool loaded_ = false;
+};
 
 // The kept lines of `kind` that are transfers, newest first.
-int KeptTransfers(const OpenLog& log, const LogScan& scan, char kind, size_t wanted,
-                  KindTransfers* transfers) {
+int KeptTransfers(const OpenLog& log, const Window& window, const LogScan& scan, char kind,
+                  size_t wanted, KindTransfers* transfers) {
   std::vector<uint64_t> starts = scan.Starts(kind);
   std::string line;
-  for (size_t back = starts.size(); back-- > 0;) {
-    if (int error = LineAt(log, starts[back], scan.TextEnd(), &line); error != 0) return error;
+  for (size_t back = starts.size(); back-- > 0 && transfers->lines.size() < wanted;) {
+    if (int error = window.LineAt(log, starts[back], scan.TextEnd(), &line); error != 0)
+      return error;
     if (!IsTransfer(line)) continue;
     transfers->lines.push_back(line);
     transfers->places.push_back(starts[back]);
@@ -269,21 +315,23 @@ int ReadFast(const OpenLog& log, const std::string& log_name, bool downloads, in
   bool full = scan == nullptr;
   if (full) scan = std::make_unique<LogScan>(count + kTwinWindow + kSpareLines, downloads);
   if ((error = ScanFrom(log, scan->Scanned(), scan.get())) != 0) return error;
+  // What the next read checks: from the oldest kept line to the end of the text, its
+  // Ctrl-Z included.
+  uint64_t checked_from = scan->OldestKept();
+  uint64_t checked_to = scan->Ended() ? scan->TextEnd() + 1 : scan->Scanned();
+  Window window;
+  if ((error = window.Load(log, checked_from, checked_to)) != 0) return error;
   const size_t wanted = static_cast<size_t>(count + kTwinWindow);
   KindTransfers uploads, others;
-  if ((error = KeptTransfers(log, *scan, 'U', wanted, &uploads)) != 0 ||
-      (error = KeptTransfers(log, *scan, 'D', wanted, &others)) != 0)
+  if ((error = KeptTransfers(log, window, *scan, 'U', wanted, &uploads)) != 0 ||
+      (error = KeptTransfers(log, window, *scan, 'D', wanted, &others)) != 0)
     return error;
   *complete = uploads.complete && others.complete;
   if (!*complete) return 0;
   TakeNewest(uploads, others, count, newest);
   if (!identified) return 0;
-  // What the next read checks: from the oldest kept line to the end of the text, its
-  // Ctrl-Z included.
-  uint64_t checked_from = scan->OldestKept();
-  uint64_t checked_to = scan->Ended() ? scan->TextEnd() + 1 : scan->Scanned();
   uint64_t check = 0;
-  if (!HashOf(log, checked_from, checked_to, &check, &error)) return error;
+  if (!window.HashOf(log, checked_from, checked_to, &check, &error)) return error;
   memory->log_name = log_name;
   memory->downloads = downloads;
   memory->count = count;
@@ -303,7 +351,8 @@ int ReadNewestTransfers(const std::string& log_name, bool downloads, int count,
                         std::vector<LoggedTransfer>* newest, LogMemory* memory) {
   newest->clear();
   // A pipe is read once, line by line, as it comes; a file by the fast reading.
-  auto lines = std::make_unique<InputTextFile>();
+  // Its block is small: a file is read by the fast reading, through a block of its own.
+  auto lines = std::make_unique<TextReaderWithBlock<kLineByLineBlock>>();
   int error = lines->OpenRead(String255(log_name.c_str()));
   bool complete = false;
   if (error == 0 && lines->Seekable()) {
