@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_board.h"
 #include "web/newest_transfers.h"
 
 namespace {
@@ -61,13 +62,7 @@ long FloorRead(const char* path) {
 }
 
 void Write(const std::string& name, const std::string& bytes, bool append = false) {
-  std::ofstream out(folder + name, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-  out << bytes;
-}
-
-std::string Read(const std::string& name) {
-  std::ifstream in(folder + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  WriteIn(folder, name, bytes, append);
 }
 
 // A log of `lines` lines, one upload in five, as bench/generated_log.h makes them; read
@@ -81,8 +76,8 @@ void WriteLog(long lines) {
   for (long i = 0; i < lines; ++i) {
     char line[128];
     int n = std::snprintf(line, sizeof line, "%s,%s,%02ld-%02ld-96,%02ld:%02ld,%s,Z,%ld,%ld\r\n",
-                          i % 5 == 0 ? "(U)" : "(D)", kUsers[i % 5], 1 + i % 12, 1 + i % 28,
-                          i % 24, i % 60, kFiles[(i / 5) % 5], i % 3, 900 + i % 2500);
+                          i % 5 == 0 ? "(U)" : "(D)", kUsers[i % 5], 1 + i % 12, 1 + i % 28, i % 24,
+                          i % 60, kFiles[(i / 5) % 5], i % 3, 900 + i % 2500);
     chunk.append(line, static_cast<size_t>(n));
     if (chunk.size() > (1 << 20)) {
       out << chunk;
@@ -117,13 +112,8 @@ double RunMs(const std::vector<std::string>& command) {
   return Ms(start);
 }
 
-// Waits until the file `name` names `user` before a blank (the page) or markup (the feed).
 void WaitFor(const std::string& name, const std::string& user) {
-  for (std::string bytes = Read(name);
-       bytes.find(user + " ") == std::string::npos && bytes.find(user + "<") == std::string::npos;
-       bytes = Read(name)) {
-    std::this_thread::sleep_for(std::chrono::microseconds(50));
-  }
+  WaitForUserIn(folder, name, user);
 }
 
 struct AppendFigures {
@@ -139,8 +129,8 @@ AppendFigures MeasureAppends(const std::string& watcher, int appends) {
   if (pid == 0) {
     if (freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
     setenv("KVZ_WATCH_QUIET_MS", "0", 1);
-    execl(watcher.c_str(), watcher.c_str(), "--page", (folder + "transfers.html").c_str(),
-          "--feed", (folder + "transfers.xml").c_str(), folder.c_str(), nullptr);
+    execl(watcher.c_str(), watcher.c_str(), "--page", (folder + "transfers.html").c_str(), "--feed",
+          (folder + "transfers.xml").c_str(), folder.c_str(), nullptr);
     _exit(127);
   }
   WaitFor("transfers.xml", "JOHN DOE");
@@ -189,15 +179,7 @@ int main(int argc, char** argv) {
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
   std::vector<long> sizes = Sizes(Option(argc, argv, "--lines", "10000,100000,1000000,10000000"));
   const int runs = std::atoi(Option(argc, argv, "--runs", "11"));
-  char pattern[] = "/tmp/kvz-feed-bench-XXXXXX";
-  folder = std::string(mkdtemp(pattern)) + "/";
-  std::string dat;
-  for (int line = 1; line <= 45; ++line) dat += "LINE " + std::to_string(line) + "\r\n";
-  Write("PCBOARD.DAT", dat + folder + "DOWNLOAD.TXT\r\n");
-  Write("KVZ-XFER.CFG", "10\r\ndownload\r\nupload\r\n");
-  std::string rows = "@X1F  The last ten transfers\r\n";
-  for (int row = 0; row < 10; ++row) rows += "%DIR% %USER% %DATE% %TIME% %FILE%\r\n";
-  Write("kvz-xfer.pcb", rows + "@X07\r\n");
+  folder = MakeBenchBoard("/tmp/kvz-feed-bench-XXXXXX");
   setenv("PCBDAT", (folder + "PCBOARD.DAT").c_str(), 1);
   const std::string log = folder + "DOWNLOAD.TXT";
 

@@ -3,9 +3,9 @@
 // place (median and 95th percentile over 100 appends, also less the quiet period), the same
 // on a log of a million lines, the bytes one making of the feed reads of that log, the CPU
 // ticks it uses while idle, and its peak resident memory after the first build and after
-// 10,000 builds (each with its page and its feed).
+// 30,000 builds (each with its page and its feed).
 //
-//   watch_bench KVZ-XFER-WATCH [--appends 100] [--idle-seconds 60] [--builds 10000]
+//   watch_bench KVZ-XFER-WATCH [--appends 100] [--idle-seconds 60] [--builds 30000]
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_board.h"
 #include "tests/process_time.h"
 
 namespace {
@@ -31,13 +32,7 @@ constexpr long kQuietMs = 200;
 std::string folder;
 
 void Write(const std::string& name, const std::string& bytes, bool append = false) {
-  std::ofstream out(folder + name, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-  out << bytes;
-}
-
-std::string Read(const std::string& name) {
-  std::ifstream in(folder + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  WriteIn(folder, name, bytes, append);
 }
 
 std::string Entry(const std::string& user) {
@@ -45,14 +40,8 @@ std::string Entry(const std::string& user) {
 }
 std::string User(long n) { return "USER " + std::to_string(n); }
 
-// Waits until the file `name` shows `user`, before a blank (the list, the page) or markup
-// (the feed); it is replaced by a rename, so it is whole.
 void WaitFor(const std::string& name, const std::string& user) {
-  for (std::string bytes = Read(name);
-       bytes.find(user + " ") == std::string::npos && bytes.find(user + "<") == std::string::npos;
-       bytes = Read(name)) {
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
-  }
+  WaitForUserIn(folder, name, user);
 }
 
 // A field of /proc/PID/status, in kB.
@@ -169,16 +158,8 @@ int main(int argc, char** argv) {
   const std::string watcher = std::filesystem::absolute(argv[1]).string();
   const long appends = Option(argc, argv, "--appends", 100);
   const long idle_seconds = Option(argc, argv, "--idle-seconds", 60);
-  const long builds = Option(argc, argv, "--builds", 10000);
-  char pattern[] = "/tmp/kvz-watch-bench-XXXXXX";
-  folder = std::string(mkdtemp(pattern)) + "/";
-  std::string dat;
-  for (int line = 1; line <= 45; ++line) dat += "LINE " + std::to_string(line) + "\r\n";
-  Write("PCBOARD.DAT", dat + folder + "DOWNLOAD.TXT\r\n");
-  Write("KVZ-XFER.CFG", "10\r\ndownload\r\nupload\r\n");
-  std::string rows = "@X1F  The last ten transfers\r\n";
-  for (int row = 0; row < 10; ++row) rows += "%DIR% %USER% %DATE% %TIME% %FILE%\r\n";
-  Write("kvz-xfer.pcb", rows + "@X07\r\n");
+  const long builds = Option(argc, argv, "--builds", 30000);
+  folder = MakeBenchBoard("/tmp/kvz-watch-bench-XXXXXX");
 
   // Latency, with the default quiet period, to the list, the page and the feed: on a typical
   // log, then on one of a million uploads, where a build reads the log twice (the run to find

@@ -26,10 +26,10 @@ constexpr int kTwinWindow = 64;
 /// file that is no longer than before or is another file, or a change among the checked
 /// bytes, from the oldest kept line to the end of the text (its Ctrl-Z included).
 struct LogMemory {
-  std::string log_name;
-  bool downloads = false;
-  int count = 0;
-  host::FileIdentity identity;
+  std::string log_name;           ///< the log it was read under
+  bool downloads = false;         ///< whether downloads were kept
+  int count = 0;                  ///< how many transfers were wanted
+  host::FileIdentity identity;    ///< the file that was read
   uint64_t size = 0;              ///< the file's length as the read saw it
   std::unique_ptr<LogScan> scan;  ///< null: nothing kept, the next read is a full one
   uint64_t checked_from = 0;      ///< the checked bytes: from here to `checked_to`
