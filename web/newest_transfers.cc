@@ -14,6 +14,10 @@ namespace {
 // Lines of a wanted kind kept beyond the feed's entries and their twins' window, for lines
 // that begin as transfers but are none (no date, too few fields).
 constexpr int kSpareLines = 64;
+// The bytes a read on after an append checks, beside those of the kept lines: the log's
+// first ones and its last ones, which a rewrite of the whole log changes.
+constexpr uint64_t kCheckedHead = 4 * 1024;
+constexpr uint64_t kCheckedTail = 64 * 1024;
 // The block of the line by line reading, which only pipes and the rare logs of lines that
 // begin as transfers but are none take.
 constexpr size_t kLineByLineBlock = 16 * 1024;
@@ -294,8 +298,10 @@ bool StillHolds(const OpenLog& log, const host::FileIdentity& identity, const Lo
                 int* error) {
   if (memory.scan == nullptr || !(identity == memory.identity)) return false;
   if (log.Size() <= memory.size) return false;
-  uint64_t hash = 0;
-  return HashOf(log, memory.checked_from, memory.checked_to, &hash, error) && hash == memory.check;
+  uint64_t hash = 0, head = 0;
+  return HashOf(log, memory.checked_from, memory.checked_to, &hash, error) &&
+         HashOf(log, 0, std::min(kCheckedHead, memory.checked_from), &head, error) &&
+         (hash ^ head) == memory.check;
 }
 
 // Reads the log open as `log` with the pass that `memory` kept or a new one, and keeps the
@@ -317,8 +323,9 @@ int ReadFast(const OpenLog& log, const std::string& log_name, bool downloads, in
   if ((error = ScanFrom(log, scan->Scanned(), scan.get())) != 0) return error;
   // What the next read checks: from the oldest kept line to the end of the text, its
   // Ctrl-Z included.
-  uint64_t checked_from = scan->OldestKept();
   uint64_t checked_to = scan->Ended() ? scan->TextEnd() + 1 : scan->Scanned();
+  uint64_t checked_from =
+      std::min(scan->OldestKept(), checked_to > kCheckedTail ? checked_to - kCheckedTail : 0);
   Window window;
   if ((error = window.Load(log, checked_from, checked_to)) != 0) return error;
   const size_t wanted = static_cast<size_t>(count + kTwinWindow);
@@ -330,8 +337,11 @@ int ReadFast(const OpenLog& log, const std::string& log_name, bool downloads, in
   if (!*complete) return 0;
   TakeNewest(uploads, others, count, newest);
   if (!identified) return 0;
-  uint64_t check = 0;
-  if (!window.HashOf(log, checked_from, checked_to, &check, &error)) return error;
+  uint64_t check = 0, head = 0;
+  if (!window.HashOf(log, checked_from, checked_to, &check, &error) ||
+      !HashOf(log, 0, std::min(kCheckedHead, checked_from), &head, &error))
+    return error != 0 ? error : host::kDiskReadError;
+  check ^= head;
   memory->log_name = log_name;
   memory->downloads = downloads;
   memory->count = count;

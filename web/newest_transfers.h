@@ -24,7 +24,8 @@ constexpr int kTwinWindow = 64;
 /// each kind), the file's identity and length, and a check of the bytes the kept lines lie
 /// in. Whatever is not plainly an append is read in full: another name, kind or count, a
 /// file that is no longer than before or is another file, or a change among the checked
-/// bytes, from the oldest kept line to the end of the text (its Ctrl-Z included).
+/// bytes: from the oldest kept line (or the last 64 KiB, where they begin earlier) to the end
+/// of the text (its Ctrl-Z included), and the first 4 KiB.
 struct LogMemory {
   std::string log_name;           ///< the log it was read under
   bool downloads = false;         ///< whether downloads were kept
@@ -34,7 +35,7 @@ struct LogMemory {
   std::unique_ptr<LogScan> scan;  ///< null: nothing kept, the next read is a full one
   uint64_t checked_from = 0;      ///< the checked bytes: from here to `checked_to`
   uint64_t checked_to = 0;
-  uint64_t check = 0;           ///< their hash
+  uint64_t check = 0;           ///< their hash, with the first bytes' before them
   bool last_read_full = false;  ///< whether the last read read the log from its start
 
   /// Forgets all of it: the next read is a full one.

@@ -217,6 +217,20 @@ TEST(NewestTransfers, AReadThatGoesOnEqualsAFullRead) {
   }
 }
 
+// A log with no transfer yet, rewritten in place and longer by a tool: its first and last
+// bytes are checked too, so that the rewrite is read in full.
+TEST(NewestTransfers, ARewriteOfALogWithNoTransferIsSeen) {
+  TempFolder folder;
+  const std::string log = folder.path() + "LOG";
+  Put(log, Repeated("no transfer yet\r\n", 100));
+  LogMemory memory;
+  EXPECT_EQ(ReadWith(log, false, 10, &memory), "");
+  std::fstream(log, std::ios::in | std::ios::out | std::ios::binary)
+      << Repeated(Line('U', "A"), 60);
+  EXPECT_EQ(ReadWith(log, false, 10, &memory), ReadWith(log, false, 10, nullptr));
+  EXPECT_TRUE(memory.last_read_full);
+}
+
 // A read that fails part way keeps nothing: the next read is a full one, and right.
 TEST(NewestTransfers, AFailedReadKeepsNothing) {
   TempFolder folder;
