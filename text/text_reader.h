@@ -47,6 +47,10 @@ class TextReader {
 
   /// The name the file was opened under.
   const String255& Name() const { return name_; }
+  /// The open file itself, for reads at an offset that leave the reader's place alone.
+  host::FileHandle Handle() const { return handle_; }
+  /// A regular file's size when it was opened.
+  uint64_t Size() const { return size_; }
 
  protected:
   // Readers are held by their block's owner, never deleted through a TextReader*.

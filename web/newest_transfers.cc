@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "text/host_name.h"
 #include "text/text_reader.h"
 
 namespace {
@@ -143,38 +142,6 @@ int ReadLineByLine(TextReader& log, bool downloads, int count,
   return 0;
 }
 
-// A log open for the fast reading, closed when it goes.
-class OpenLog {
- public:
-  ~OpenLog() {
-    if (open_) host::CloseFile(handle_);
-  }
-  int Open(const std::string& log_name) {
-    char host_name[host::kMaxHostName];
-    int error = ToHostName(String255(log_name.c_str()), host_name);
-    if (error == 0) error = host::OpenForReading(host_name, &handle_);
-    if (error != 0) return error;
-    open_ = true;
-    error = host::Describe(handle_, &kind_, &size_);
-    if (error == 0 && kind_ == host::FileKind::kDirectory) error = host::kAccessDenied;
-    return error;
-  }
-  int Close() {
-    if (!open_) return 0;
-    open_ = false;
-    return host::CloseFile(handle_);
-  }
-  bool Regular() const { return kind_ == host::FileKind::kRegular; }
-  uint64_t Size() const { return size_; }
-  host::FileHandle Handle() const { return handle_; }
-
- private:
-  host::FileHandle handle_ = -1;
-  bool open_ = false;
-  host::FileKind kind_ = host::FileKind::kStream;
-  uint64_t size_ = 0;
-};
-
 // The block the fast reading reads through, one for the program: the watcher reads one log
 // at a time.
 uint8_t* Block() {
@@ -183,7 +150,7 @@ uint8_t* Block() {
 }
 
 // Reads `from` to the end of the file, or to the end of its text, into `scan`.
-int ScanFrom(const OpenLog& log, uint64_t from, LogScan* scan) {
+int ScanFrom(const TextReader& log, uint64_t from, LogScan* scan) {
   uint8_t* block = Block();
   for (uint64_t offset = from; !scan->Ended();) {
     size_t got = 0;
@@ -210,7 +177,7 @@ uint64_t Hash(const uint8_t* bytes, size_t size, uint64_t value) {
 }
 
 // A hash of the bytes from `from` to `to`; false when they are no longer all there.
-bool HashOf(const OpenLog& log, uint64_t from, uint64_t to, uint64_t* hash, int* error) {
+bool HashOf(const TextReader& log, uint64_t from, uint64_t to, uint64_t* hash, int* error) {
   uint8_t* block = Block();
   uint64_t value = 0x9E3779B97F4A7C15u ^ (to - from);
   for (uint64_t offset = from; offset < to;) {
@@ -230,7 +197,7 @@ bool HashOf(const OpenLog& log, uint64_t from, uint64_t to, uint64_t* hash, int*
 class Window {
  public:
   /// Reads the bytes from `from` to `to`, where they are no more than kMostBytes.
-  int Load(const OpenLog& log, uint64_t from, uint64_t to) {
+  int Load(const TextReader& log, uint64_t from, uint64_t to) {
     if (to - from > kMostBytes) return 0;
     bytes_.resize(static_cast<size_t>(to - from));
     size_t got = 0;
@@ -243,7 +210,7 @@ class Window {
   }
 
   /// The line that starts at `start`, as a DOS text line read into a String255 holds it.
-  int LineAt(const OpenLog& log, uint64_t start, uint64_t text_end, std::string* line) const {
+  int LineAt(const TextReader& log, uint64_t start, uint64_t text_end, std::string* line) const {
     size_t want = static_cast<size_t>(std::min<uint64_t>(text_end - start, kLongestLine));
     uint8_t read[kLongestLine];
     const uint8_t* bytes = read;
@@ -262,7 +229,7 @@ class Window {
   }
 
   /// A hash of the bytes from `from` to `to`, as HashOf gives it.
-  bool HashOf(const OpenLog& log, uint64_t from, uint64_t to, uint64_t* hash, int* error) const {
+  bool HashOf(const TextReader& log, uint64_t from, uint64_t to, uint64_t* hash, int* error) const {
     if (!loaded_ || from != from_ || to != from_ + bytes_.size())
       return ::HashOf(log, from, to, hash, error);
     *hash = Hash(bytes_.data(), bytes_.size(), 0x9E3779B97F4A7C15u ^ (to - from));
@@ -277,7 +244,7 @@ class Window {
 };
 
 // The kept lines of `kind` that are transfers, newest first.
-int KeptTransfers(const OpenLog& log, const Window& window, const LogScan& scan, char kind,
+int KeptTransfers(const TextReader& log, const Window& window, const LogScan& scan, char kind,
                   size_t wanted, KindTransfers* transfers) {
   std::vector<uint64_t> starts = scan.Starts(kind);
   std::string line;
@@ -294,7 +261,7 @@ int KeptTransfers(const OpenLog& log, const Window& window, const LogScan& scan,
 
 // True when what `memory` kept of the log open as `log` still holds: the same file, longer
 // than before, and the checked bytes as they were.
-bool StillHolds(const OpenLog& log, const host::FileIdentity& identity, const LogMemory& memory,
+bool StillHolds(const TextReader& log, const host::FileIdentity& identity, const LogMemory& memory,
                 int* error) {
   if (memory.scan == nullptr || !(identity == memory.identity)) return false;
   if (log.Size() <= memory.size) return false;
@@ -306,7 +273,7 @@ bool StillHolds(const OpenLog& log, const host::FileIdentity& identity, const Lo
 
 // Reads the log open as `log` with the pass that `memory` kept or a new one, and keeps the
 // pass and its check in `memory`.
-int ReadFast(const OpenLog& log, const std::string& log_name, bool downloads, int count,
+int ReadFast(const TextReader& log, const std::string& log_name, bool downloads, int count,
              std::vector<LoggedTransfer>* newest, LogMemory* memory, bool* complete) {
   host::FileIdentity identity;
   bool identified = memory != nullptr && host::IdentifyFile(log.Handle(), &identity) == 0;
@@ -360,18 +327,15 @@ int ReadFast(const OpenLog& log, const std::string& log_name, bool downloads, in
 int ReadNewestTransfers(const std::string& log_name, bool downloads, int count,
                         std::vector<LoggedTransfer>* newest, LogMemory* memory) {
   newest->clear();
-  // A pipe is read once, line by line, as it comes; a file by the fast reading.
-  // Its block is small: a file is read by the fast reading, through a block of its own.
-  auto lines = std::make_unique<TextReaderWithBlock<kLineByLineBlock>>();
-  int error = lines->OpenRead(String255(log_name.c_str()));
+  // One open for both readings: a file is read fast, by offsets through a block of the fast
+  // reading's own, and a pipe line by line, once, as it comes.
+  auto log = std::make_unique<TextReaderWithBlock<kLineByLineBlock>>();
+  int error = log->OpenRead(String255(log_name.c_str()));
   bool complete = false;
-  if (error == 0 && lines->Seekable()) {
-    error = lines->Close();
-    OpenLog log;
-    if (error == 0) error = log.Open(log_name);
-    if (error == 0) error = ReadFast(log, log_name, downloads, count, newest, memory, &complete);
-    if (int close_error = log.Close(); error == 0) error = close_error;
-    if (error == 0 && !complete) error = lines->OpenRead(String255(log_name.c_str()));
+  if (error == 0 && log->Seekable()) {
+    error = ReadFast(*log, log_name, downloads, count, newest, memory, &complete);
+    if (int close_error = log->Close(); error == 0) error = close_error;
+    if (error == 0 && !complete) error = log->OpenRead(String255(log_name.c_str()));
   }
   if (error != 0 || !complete) {
     if (memory != nullptr) memory->Forget();
@@ -380,5 +344,5 @@ int ReadNewestTransfers(const std::string& log_name, bool downloads, int count,
   if (error != 0 || complete) return error;
   // A pipe, or more lines that begin as transfers but are none than the fast reading keeps.
   if (memory != nullptr) memory->last_read_full = true;
-  return ReadLineByLine(*lines, downloads, count, newest);
+  return ReadLineByLine(*log, downloads, count, newest);
 }
