@@ -33,6 +33,22 @@ const char* Entity(char c) {
   return c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : nullptr;
 }
 
+size_t AppendBoardCharacter(std::string& out, const std::string& bytes, size_t at, bool utf8) {
+  auto byte = static_cast<uint8_t>(bytes[at]);
+  uint32_t code_point = 0;
+  size_t length = utf8 && byte >= 0x80 ? Utf8SequenceAt(bytes, at, &code_point) : 1;
+  if (length == 0) {
+    out += kReplacement;
+    return 1;
+  }
+  if (length > 1) {
+    AppendCodePoint(out, code_point);
+  } else {
+    out += Cp437ToUtf8(byte);
+  }
+  return length;
+}
+
 void AppendText(std::string& out, const std::string& bytes, int& column, bool html, bool utf8) {
   for (size_t at = 0; at < bytes.size();) {
     auto byte = static_cast<uint8_t>(bytes[at]);
@@ -44,18 +60,12 @@ void AppendText(std::string& out, const std::string& bytes, int& column, bool ht
     }
     ++column;
     const char* entity = html ? Entity(bytes[at]) : nullptr;
-    uint32_t code_point = 0;
-    size_t length = utf8 && byte >= 0x80 ? Utf8SequenceAt(bytes, at, &code_point) : 1;
     if (entity != nullptr) {
       out += entity;
-    } else if (length == 0) {
-      out += kReplacement;
-    } else if (length > 1) {
-      AppendCodePoint(out, code_point);
+      ++at;
     } else {
-      out += Cp437ToUtf8(byte);
+      at += AppendBoardCharacter(out, bytes, at, utf8);
     }
-    at += length == 0 ? 1 : length;
   }
 }
 

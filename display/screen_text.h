@@ -6,6 +6,10 @@
 
 /// The entity a page writes for a character that HTML gives a meaning, or nullptr.
 const char* Entity(char c);
+/// Appends the board's character at `at` in `bytes` in UTF-8: a code page 437 byte as the PC
+/// draws it, or with `utf8` a UTF-8 sequence (what is no UTF-8, or a forbidden code point,
+/// as U+FFFD); gives the bytes it took.
+size_t AppendBoardCharacter(std::string& out, const std::string& bytes, size_t at, bool utf8);
 /// Appends a display file's text in UTF-8, tabs as blanks to the next stop: `bytes` in code
 /// page 437, or with `utf8` in UTF-8 (the control bytes below 32 shown as code page 437
 /// draws them either way, and what is no UTF-8 or a forbidden code point as U+FFFD); with

@@ -3,31 +3,28 @@
 #include <cstdint>
 
 #include "display/board_text.h"
-#include "display/cp437.h"
 #include "display/screen_text.h"
 
 namespace {
 
-// A field of the log as XML text: markup and quotes as entities, the rest UTF-8.
+// A field of the log as XML text: markup and quotes as entities, controls (a tab too) as
+// U+FFFD, the rest the board's characters in UTF-8.
 std::string FromLog(const std::string& bytes, TextEncoding encoding) {
   bool utf8 = FieldIsUtf8(bytes, encoding);
   std::string out;
   for (size_t at = 0; at < bytes.size();) {
     auto byte = static_cast<uint8_t>(bytes[at]);
-    uint32_t code_point = byte;
-    size_t length = utf8 && byte >= 0x80 ? Utf8SequenceAt(bytes, at, &code_point) : 1;
     if (const char* entity = Entity(bytes[at]); entity != nullptr) {
       out += entity;
     } else if (byte == '"') {
       out += "&quot;";
-    } else if (length == 0) {
+    } else if (byte < 0x20 || byte == 0x7F) {
       AppendCodePoint(out, 0xFFFD);
-    } else if (length > 1 || byte < 0x80) {
-      AppendCodePoint(out, byte == '\t' ? 0 : code_point);  // a tab is a control here too
     } else {
-      out += Cp437ToUtf8(byte);
+      at += AppendBoardCharacter(out, bytes, at, utf8);
+      continue;
     }
-    at += length == 0 ? 1 : length;
+    ++at;
   }
   return out;
 }
