@@ -16,9 +16,21 @@ bool IsAsciiLetterOrDigit(uint8_t byte) {
          (byte >= '0' && byte <= '9');
 }
 
-// A byte that makes the pair beside it part of a word rather than art: a letter, a digit,
-// or another character above ASCII.
-bool WordByte(uint8_t byte) { return IsAsciiLetterOrDigit(byte) || byte >= 0x80; }
+// A letter of the Latin script above ASCII (U+00C0 to U+024F but for × and ÷): what a
+// name written in UTF-8 holds beside ASCII letters, as "ü" in "Jürgen".
+bool IsLatinLetter(uint32_t code_point) {
+  return code_point >= 0xC0 && code_point <= 0x24F && code_point != 0xD7 && code_point != 0xF7;
+}
+
+// Whether the pair at `at`, `code_point` in UTF-8, is part of a word rather than art: beside
+// another character above ASCII (a word of another script, "иван"), or a Latin letter beside
+// an ASCII letter or digit ("Jürgen"). Beside letters, a pair that reads as no Latin letter
+// is art that follows a word ("red█░", which would read as an Arabic digit).
+bool InAWord(std::string_view text, size_t at, uint32_t code_point) {
+  uint8_t before = at > 0 ? ByteAt(text, at - 1) : 0, after = ByteAt(text, at + 2);
+  if (before >= 0x80 || after >= 0x80) return true;
+  return IsLatinLetter(code_point) && (IsAsciiLetterOrDigit(before) || IsAsciiLetterOrDigit(after));
+}
 
 }  // namespace
 
@@ -96,8 +108,7 @@ TextKind TextKindOf(std::string_view text) {
       multi_byte = true;
       bool pair_of_art =
           length == 2 && IsArtByte(ByteAt(text, at)) && IsArtByte(ByteAt(text, at + 1));
-      bool in_a_word = (at > 0 && WordByte(ByteAt(text, at - 1))) || WordByte(ByteAt(text, at + 2));
-      if (!pair_of_art || in_a_word) art_like = false;
+      if (!pair_of_art || InAWord(text, at, code_point)) art_like = false;
     }
     at += length;
   }

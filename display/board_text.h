@@ -38,9 +38,10 @@ enum class TextKind {
 };
 
 /// The kind of `text`. UTF-8 by chance: every multi-byte sequence is two bytes that are
-/// both box or block characters in code page 437 (0xB0 to 0xDF), with no letter, digit or
-/// byte above 127 right before or after it, as "█░" (0xDB 0xB0) or "═╗" (0xCD 0xBB) at the
-/// end of an ASCII line.
+/// both box or block characters in code page 437 (0xB0 to 0xDF) and stands in no word: no
+/// byte above 127 right before or after it, and where an ASCII letter or digit is beside it,
+/// it reads as no Latin letter. So "█░" (0xDB 0xB0) and "═╗" (0xCD 0xBB) are art at the end
+/// of a line or after "red", and "ü" (0xC3 0xBC, "├╝") in "Jürgen" is a letter.
 TextKind TextKindOf(std::string_view text);
 
 /// Whether a log's field is UTF-8: by its own bytes alone, as a log holds no art.

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "display/display_file.h"
 #include "display/render.h"
+#include "display/screen_reader.h"
 
 namespace {
 
 // A display file's lines as a caller without ANSI sees them.
 std::string Plain(const std::string& file, TextEncoding encoding = TextEncoding::kAuto) {
-  return RenderPlain(ParseDisplayFile(file, encoding));
+  return RenderPlain(ReadOntoScreen(file, encoding, MacroView()));
 }
 
 // The same text in code page 437 ("\x9A" Ü, "\x81" ü) and in UTF-8 reads the same, each line
@@ -42,6 +42,29 @@ TEST(BoardText, EachLineOfADisplayFileIsUtf8OrCodePage437) {
   EXPECT_EQ(Plain("J\xC3\x9CRGEN\r\n", TextEncoding::kCp437), "J├£RGEN\n");
   EXPECT_EQ(Plain("\xDB\xB0\r\n", TextEncoding::kUtf8), "۰\n");
   EXPECT_EQ(Plain("J\x9ARGEN\r\n", TextEncoding::kUtf8), "J\xEF\xBF\xBDRGEN\n");
+}
+
+// Art beside a word and a UTF-8 name beside letters are the same shape of bytes (a pair of
+// box or block bytes after a letter): what the pair reads as in UTF-8 tells them apart, in a
+// file of code page 437 art, the list's usual template.
+TEST(BoardText, ArtStaysArtAndNamesStayNames) {
+  const std::string art = "@X0E\xC9\xCD\xCD\xBB\r\n";  // ╔══╗, code page 437
+  struct Case {
+    std::string line;
+    std::string plain;
+  } cases[] = {
+      {"@X0C red\xDB\xB0", " red█░"},  // would read as an Arabic digit
+      {"Files\xCD\xBB", "Files═╗"},    // as a Greek letter
+      {"\xDB\xB0 red", "█░ red"},      // before the word
+      {"2\xC9\xBB", "2╔╗"},            // as an IPA letter
+      {"J\xC3\xBCrgen", "Jürgen"},     // ü
+      {"Bj\xC3\xB6rn", "Björn"},       // ö
+      {"Jos\xC3\xA9", "José"},         // é: no pair of art bytes at all
+      {"\xC3\xBC", "├╝"},              // a lone letter in art reads as art
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Plain(art + c.line + "\r\n"), "╔══╗\n" + c.plain + "\n") << c.plain;
+  }
 }
 
 TEST(BoardText, ALogsFieldIsUtf8ByItsOwnBytes) {

@@ -1,25 +1,11 @@
-#include <cstdint>
 #include <ctime>
 
 #include "display/html_page.h"
-#include "display/macro_parts.h"
 #include "display/render.h"
+#include "display/screen_text.h"
 
-// The page for the public: the board's information macros filled in, the rest gone.
+// The page for the public: the screen drawn for the public, and what the page says of itself.
 namespace {
-
-// `value` truncated or filled with blanks to `width` characters (UTF-8 ones); as it is for -1.
-std::string FitToWidth(const std::string& value, int width) {
-  if (width < 0) return value;
-  std::string out;
-  int characters = 0;
-  for (size_t i = 0; i < value.size(); ++i) {
-    bool starts_character = (static_cast<uint8_t>(value[i]) & 0xC0) != 0x80;
-    if (starts_character && characters++ == width) break;
-    out += value[i];
-  }
-  return out + std::string(characters < width ? width - characters : 0, ' ');
-}
 
 std::string MadeAt(std::time_t made_at) {
   char machine[32] = "", shown[32] = "";
@@ -33,7 +19,7 @@ std::string MadeAt(std::time_t made_at) {
 
 }  // namespace
 
-std::string RenderPublicHtml(const std::vector<DisplayLine>& lines, const PublicPage& page) {
+std::string RenderPublicHtml(const Screen& screen, const PublicPage& page) {
   std::string title_html;
   int ignored = 0;
   AppendUtf8(title_html, page.title, ignored);
@@ -42,13 +28,6 @@ std::string RenderPublicHtml(const std::vector<DisplayLine>& lines, const Public
     feed_link = "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"" +
                 AttributeText(page.title) + "\" href=\"" + UrlText(page.feed_url) + "\">\n";
   }
-  std::string out = PageStart(title_html, feed_link);
-  AppendScreen(out, lines, [&](const Piece& macro, uint8_t attribute, int& column) {
-    auto value = page.information.find(MacroName(macro.bytes));
-    if (value == page.information.end()) return;
-    AppendSpan(out, attribute, false);
-    AppendUtf8(out, FitToWidth(value->second, MacroWidth(macro.bytes)), column);
-    out += "</span>";
-  });
-  return out + MadeAt(page.made_at) + "</body>\n</html>\n";
+  return PageWithScreen(title_html, feed_link, screen) + MadeAt(page.made_at) +
+         "</body>\n</html>\n";
 }

@@ -12,10 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "display/display_file.h"
-#include "display/render.h"
 #include "web/board_feed.h"
-#include "web/web_settings.h"
+#include "web/public_page.h"
 
 namespace {
 
@@ -115,7 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(IsXml(feed), "a feed that is no XML", feed);
   CheckTimes(feed);
 
-  std::vector<DisplayLine> lines = ParseDisplayFile(part[1], settings.encoding);
-  CheckPage(RenderPublicHtml(lines, PublicPageOf(settings)));
+  CheckPage(PublicPageHtml(part[1], settings));
   return 0;
 }

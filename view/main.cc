@@ -1,14 +1,14 @@
 #include <cstring>
 #include <string>
 
-#include "display/display_file.h"
 #include "display/render.h"
+#include "display/screen_reader.h"
 #include "display/whole_file.h"
 #include "host/command_line.h"
 #include "host/environment.h"
 #include "host/screen.h"
 #include "text/io_stop.h"
-#include "web/web_settings.h"
+#include "web/public_page.h"
 
 namespace {
 
@@ -78,19 +78,23 @@ int main(int argc, char** argv) {
     Complain(std::string("kvz-xfer-view: ") + name + ": " + ErrorMeaning(error) + "\n");
     return 1;
   }
-  std::vector<DisplayLine> lines = ParseDisplayFile(bytes, encoding);
   if (mode == "--html --public") {
     std::string shown_name = name;  // the file's own name: no host folders on a public page
     shown_name = shown_name.substr(shown_name.find_last_of("/\\:") + 1);
     // A page of any display file: titled by its own name where the settings give no title.
     std::string ignored;
-    Print(RenderPublicHtml(lines, PublicPageOf(WebSettingsFromEnvironment(&ignored), shown_name)));
-  } else if (mode == "--html") {
-    Print(RenderHtml(lines, name));
+    WebSettings settings = WebSettingsFromEnvironment(&ignored);
+    settings.encoding = encoding;
+    Print(PublicPageHtml(bytes, settings, shown_name));
+    return 0;
+  }
+  Screen screen = ReadOntoScreen(bytes, encoding, MacroView());
+  if (mode == "--html") {
+    Print(RenderHtml(screen, name));
   } else if (mode == "--plain" || !ColourWanted()) {
-    Print(RenderPlain(lines));
+    Print(RenderPlain(screen));
   } else {
-    Print(RenderForTerminal(lines));
+    Print(RenderForTerminal(screen));
   }
   return 0;
 }

@@ -1,11 +1,10 @@
 #include "web/publish.h"
 
-#include "display/display_file.h"
-#include "display/render.h"
 #include "display/whole_file.h"
 #include "settings/run_inputs.h"
 #include "text/io_stop.h"
 #include "web/board_feed.h"
+#include "web/public_page.h"
 
 namespace {
 
@@ -13,10 +12,7 @@ namespace {
 std::string WritePage(const std::string& base_dir, const WebSettings& settings) {
   std::string list;
   int error = ReadWholeFile(base_dir + run_inputs::kListName, &list);
-  if (error == 0) {
-    std::vector<DisplayLine> lines = ParseDisplayFile(list, settings.encoding);
-    error = ReplaceWholeFile(settings.page, RenderPublicHtml(lines, PublicPageOf(settings)));
-  }
+  if (error == 0) error = ReplaceWholeFile(settings.page, PublicPageHtml(list, settings));
   if (error == 0) return "";
   return "  the page " + settings.page + " cannot be written: " + ErrorMeaning(error) +
          "; the old page stays\n";

@@ -31,10 +31,12 @@ TEST(View, PlainShowsEveryUpperCodePage437ByteAsItsCharacter) {
   WriteFile(folder.path() + "ALL.PCB", upper + "\r\n");
   RunResult result = View({"--plain", folder.path() + "ALL.PCB"});
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(result.out, Iconv437(upper) + "\n");
+  // 128 characters: the 80th column wraps.
+  EXPECT_EQ(result.out, Iconv437(upper.substr(0, 80)) + "\n" + Iconv437(upper.substr(80)) + "\n");
   EXPECT_EQ(Iconv437("\xdb\xe1\xc9\xcd\xbb"), "█ß╔═╗");  // the reference itself
 }
 
+// The text as it stands on a caller's screen: what colours and moves is drawn, never shown.
 TEST(View, PlainDropsColourCodesAndKeepsTheLineRules) {
   struct Case {
     const char* name;
@@ -44,12 +46,15 @@ TEST(View, PlainDropsColourCodesAndKeepsTheLineRules) {
       {"colour codes", "@X1FWhite on blue@X07 grey @X00saved@XFF\r\n",
        "White on blue grey saved\n"},
       {"not colour codes", "@X1 @Xzz @x1F @X", "@X1 @Xzz @x1F @X\n"},
-      {"macros stay", "@USER@ @CLS@@HANGUP@ 100%@ a@b", "@USER@ @CLS@@HANGUP@ 100%@ a@b\n"},
-      {"line ends", "one\r\ntwo\rthree\nfour\r\n", "one\ntwo\nthree◙four\n"},
+      {"macros stay", "@USER@ @HANGUP@ 100%@ a@b", "@USER@ @HANGUP@ 100%@ a@b\n"},
+      {"the board's screen codes act", "gone@CLS@@X1Fa@POS:5@b@CLREOL@", "a   b\n"},
+      // A lone CR goes back to the row's start, a lone LF down, as on a caller's screen.
+      {"line ends", "one\r\ntwo\rthree\nfour\r\n", "one\nthree\n     four\n"},
       {"ctrl-z ends the text", "shown\r\n\x1anot shown\r\n", "shown\n"},
       {"no line end at the end", "a\r\nb", "a\nb\n"},
       {"empty lines", "\r\n\r\n", "\n\n"},
-      {"colour sequences dropped", "\x1b[1;31mred\x1b[0m \x1b[2Jclear", "red ←[2Jclear\n"},
+      {"ANSI drawn on the screen", "\x1b[1;31mred\x1b[0m \x1b[2Jclear\x1b[5Dn\x1b[5Cx",
+       "    nlear x\n"},
       {"tabs to the next stop", "a\tb\r\n", "a       b\n"},
   };
   TempFolder folder;

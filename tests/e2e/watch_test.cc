@@ -180,7 +180,7 @@ TEST(Watch, ThePageFollowsEachBuildThatSucceedsAndOnlyThose) {
   std::string first_line = watch.screen().substr(0, watch.screen().find('\n'));
   EXPECT_EQ(first_line.substr(first_line.size() - page.size() - 7), ", page " + page);
   EXPECT_EQ(WithoutTime(ReadFile(page)), WithoutTime(ViewedPage(board)));
-  EXPECT_NE(ReadFile(page).find(">Night Owl</span>"), std::string::npos) << ReadFile(page);
+  EXPECT_NE(ReadFile(page).find(">Night Owl D USER"), std::string::npos) << ReadFile(page);
   EXPECT_NE(board.List().find("@HANGUP@"), std::string::npos);  // the board's own, in the list
   EXPECT_EQ(ReadFile(page).find("HANGUP"), std::string::npos);
   EXPECT_EQ(ReadFile(page).find("CLS"), std::string::npos);

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The web page in a real browser: kvz-xfer-view --html writes a page, headless Chromium
 takes a screenshot of it, and the pixels of known cells must have the VGA colours of their
-@X codes; Chromium's own log of the network must hold no request.
+@X codes; rows of blocks and box lines meet with no gap; the page's text, as the browser
+gives it, is the screen's rows; Chromium's own log of the network must hold no request.
 
 Usage: page_test.py KVZ-XFER-VIEW
 """
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -14,6 +16,7 @@ import sys
 import tempfile
 import unittest
 import zlib
+from html import unescape
 
 VIEWER = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "kvz-xfer-view"
 
@@ -38,6 +41,20 @@ def screenshot(page, png, net_log, size="800,200"):
     try:
         subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=120)
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def dump_dom(page):
+    """The page's document after its scripts ran, as headless Chromium writes it."""
+    profile = tempfile.mkdtemp()
+    command = [find_chromium(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+               "--disable-background-networking", "--disable-component-update", "--disable-sync",
+               "--user-data-dir=" + profile, "--dump-dom", "file://" + page]
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        command.insert(1, "--no-sandbox")  # Chromium will not start as root without it
+    try:
+        return subprocess.run(command, check=True, capture_output=True, timeout=120).stdout.decode()
     finally:
         shutil.rmtree(profile, ignore_errors=True)
 
@@ -128,7 +145,7 @@ class PageView(unittest.TestCase):
         line_height = next(y for y in range(top, len(pixels)) if pixels[y][left + 4] == green) - top
         cell_width = run_width / 20
         self.assertAlmostEqual(cell_width, 9.6, delta=2.5)
-        self.assertEqual(line_height, 16)
+        self.assertEqual(line_height, 20)  # a row is 1.25 em high: letters fit whole
         def cell(line, run):
             # The middle of the run's middle cell: full blocks meet at the cell edges.
             return pixels[top + line_height * line + line_height // 2][
@@ -169,6 +186,64 @@ class PageView(unittest.TestCase):
                   file=sys.stderr)
         self.assertAlmostEqual(cells["desktop"], 9.6, delta=2.5)
         self.assertLess(cells["phone"], cells["desktop"] * 0.6)
+
+    def test_blocks_and_boxes_tile_without_gaps(self):
+        # Ten rows of full blocks, then a box of double lines around a column of single ones:
+        # down every column of blocks, and down every vertical line, no pixel is black.
+        art = b"".join(b"@X0F" + b"\xdb" * 40 + b"\r\n" for _ in range(10))
+        art += b"@X0E\xc9" + b"\xcd" * 10 + b"\xbb\r\n"
+        art += b"".join(b"\xba" + b" " * 4 + b"\xb3" + b" " * 5 + b"\xba\r\n" for _ in range(6))
+        art += b"\xc8" + b"\xcd" * 10 + b"\xbc\r\n"
+        white, black = (0xff, 0xff, 0xff), (0, 0, 0)
+        for size in ("1280,800", "390,844"):
+            html, pixels, _ = self.render(art, ("--html", "--public"), size)
+            top = next(y for y in range(len(pixels)) if white in pixels[y])
+            bottom = max(y for y in range(len(pixels)) if white in pixels[y])
+            left = pixels[top + 2].index(white)
+            right = max(x for x in range(len(pixels[0])) if pixels[top + 2][x] == white)
+            for x in range(left + 1, right):
+                column = [pixels[y][x] for y in range(top, bottom + 1)]
+                self.assertNotIn(black, column, "%s: a gap in the blocks at x %d" % (size, x))
+            # The box: its left line runs down from the top corner to the bottom one.
+            # A line's edges blend into the black beside it: a pixel more yellow than not.
+            def lit(pixel):
+                return pixel[0] > 64 and pixel[1] > 64 and pixel[2] < pixel[0] // 2
+
+            box_top = next(y for y in range(bottom + 1, len(pixels)) if any(map(lit, pixels[y])))
+            box_bottom = max(y for y in range(len(pixels)) if any(map(lit, pixels[y])))
+            lines = [x for x in range(len(pixels[0]))
+                     if all(lit(pixels[y][x]) for y in range(box_top + (box_bottom - box_top) // 4,
+                                                           box_bottom - (box_bottom - box_top) // 4))]
+            self.assertGreaterEqual(len(lines), 3, "%s: the box's three vertical lines" % size)
+            self.assertNotIn("<img", html)
+
+    def test_the_pages_text_is_the_screens_rows(self):
+        # What a browser gives as the page's text (innerText) is the screen's rows, one a
+        # line: here the text as the cursor moves left it, and a blank row kept.
+        art = (b"@X1F\xc9\xcd\xcd\xbb\x1b[5Cright\r\n\r\n"
+               b"\x1b[1;31mred\x1b[10Gcolumn ten\x1b[2Dxx\r\n" + b"x" * 90 + b"\r\n")
+        display = os.path.join(self.folder, "TEXT.PCB")
+        with open(display, "wb") as f:
+            f.write(art)
+        plain = subprocess.run([VIEWER, "--plain", display], check=True,
+                               capture_output=True).stdout.decode("utf-8")
+        self.assertEqual(plain, "╔══╗     right\n\nred      column txx\n" + "x" * 80 + "\n" +
+                         "x" * 10 + "\n")
+        for options in (("--html",), ("--html", "--public")):
+            html = subprocess.run([VIEWER, *options, display], check=True,
+                                  capture_output=True).stdout.decode("utf-8")
+            # The page forbids scripts; a copy without that rule reads its own text.
+            html = re.sub(r'<meta http-equiv="Content-Security-Policy"[^>]*>', "", html)
+            html = html.replace("</body>", "<script>document.documentElement.dataset.text = "
+                                "JSON.stringify(document.querySelector('.screen').innerText);"
+                                "</script></body>")
+            page = os.path.join(self.folder, "text.html")
+            with open(page, "w", encoding="utf-8") as f:
+                f.write(html)
+            dom = dump_dom(page)
+            text = json.loads(unescape(re.search(r'data-text="([^"]*)"', dom).group(1)))
+            rows = [row.rstrip(" ") for row in text.rstrip("\n").split("\n")]
+            self.assertEqual(rows, plain.rstrip("\n").split("\n"), options)
 
     def test_the_request_check_sees_a_page_that_asks(self):
         page = os.path.join(self.folder, "asks.html")

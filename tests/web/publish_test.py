@@ -123,7 +123,7 @@ def values(feed, tag):
 def screen_text(page):
     """The page's screen as text, one line a line."""
     text = page.decode("utf-8", "replace")
-    lines = re.findall(r'<div class="line">(.*?)</div>', text)
+    lines = re.findall(r'<div class="row">(.*?)</div>', text)
     return [re.sub(r"<[^>]*>", "", line).replace("&amp;", "&").replace("&lt;", "<")
             .replace("&gt;", ">") for line in lines]
 
