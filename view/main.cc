@@ -14,11 +14,12 @@ namespace {
 
 const char kHelp[] =
     "Usage: kvz-xfer-view [--encoding ENCODING] [--plain | --html [--public]] FILE\n"
-    "Shows a display file (such as xfers.pcb or its template) as the board's callers see it.\n"
-    "  (none)   on a terminal: colours from the @X codes, the board's @-macros in inverse\n"
+    "Shows a display file (such as xfers.pcb or its template) as the board's callers see it:\n"
+    "drawn on a screen of 80 by 25 by its @X codes, the board's screen codes and ANSI.\n"
+    "  (none)   on a terminal: the screen in colour, the board's other @-macros in inverse\n"
     "           video; elsewhere, or with NO_COLOR set, the same as --plain\n"
-    "  --plain  what a caller without ANSI sees: the text alone, in UTF-8\n"
-    "  --html   one self-contained web page on standard output\n"
+    "  --plain  the screen's rows as text alone, in UTF-8\n"
+    "  --html   one self-contained web page of the screen on standard output\n"
     "  --html --public  the page for a web site: the board's macros vanish, but for\n"
     "           BOARDNAME and SYSOPNAME, filled in from the environment variables of those\n"
     "           names; the title from PAGE_TITLE (else BOARDNAME); the time it was made;\n"

@@ -80,6 +80,19 @@ TEST(View, TheWebPageWritesMarkupCharactersAsText) {
   EXPECT_EQ(result.out.find("<script>x"), std::string::npos);
 }
 
+// The sysop's page is titled by the file's name as the host gives it: in UTF-8, where a
+// folder's name holds a letter above ASCII.
+TEST(View, TheSysopsPageIsTitledByTheNameAsTheHostWritesIt) {
+  SKIP_FOR_WINDOWS_BUILD("a UTF-8 folder name on a POSIX host");
+  TempFolder folder;
+  std::filesystem::create_directories(folder.path() + "J\xc3\xbcrgen");
+  const std::string name = folder.path() + "J\xc3\xbcrgen/xfers.pcb";
+  WriteFile(name, "list\r\n");
+  RunResult result = View({"--html", name});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(result.out.find("<title>" + name + "</title>"), std::string::npos) << result.out;
+}
+
 // The text a page's screen shows: its lines with the markup taken out.
 std::string ScreenText(const std::string& page) {
   size_t start = page.find("<div class=\"screen\">\n"),

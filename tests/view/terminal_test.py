@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The colour view inside a real terminal: kvz-xfer-view runs in tmux, the screen is read
-back with `capture-pane -e`, and chosen cells are checked for their character and colours.
+back with `capture-pane -e`, and chosen cells are checked for their character and colours;
+ANSI art looks in tmux as the file's own bytes do.
 
 Usage: terminal_test.py KVZ-XFER-VIEW
 """
+import glob
 import os
 import re
 import subprocess
@@ -64,6 +66,47 @@ def parse_screen(text):
     return rows
 
 
+def looks(text):
+    """The captured screen's rows as they look: (character, foreground, background) with
+    bold as the bright foreground, blink as the bright background and reverse swapped, the
+    terminal's own colours as light grey on black, blanks' foregrounds left out; without the
+    blanks in black at each row's end, and without blank rows at the end."""
+    rows, state = [], {"fg": 7, "bg": 0, "bold": False, "blink": False, "inverse": False}
+    for line in text.split("\n"):
+        row = []
+        for token in re.findall(r"\x1b\[[0-9;]*m|.", line):
+            if not token.startswith("\x1b["):
+                fg = state["fg"] | (8 if state["bold"] and state["fg"] < 8 else 0)
+                bg = state["bg"] | (8 if state["blink"] and state["bg"] < 8 else 0)
+                if state["inverse"]:
+                    fg, bg = bg, fg
+                row.append((token, None if token == " " else fg, bg))
+                continue
+            for n in [int(c) if c else 0 for c in token[2:-1].split(";")]:
+                if n == 0:
+                    state.update(fg=7, bg=0, bold=False, blink=False, inverse=False)
+                elif n in (1, 22):
+                    state["bold"] = n == 1
+                elif n in (5, 25):
+                    state["blink"] = n == 5
+                elif n in (7, 27):
+                    state["inverse"] = n == 7
+                elif 30 <= n <= 37 or 90 <= n <= 97:
+                    state["fg"] = ANSI_TO_PC[n % 10] | (8 if n >= 90 else 0)
+                elif 40 <= n <= 47 or 100 <= n <= 107:
+                    state["bg"] = ANSI_TO_PC[n % 10] | (8 if n >= 100 else 0)
+                elif n == 39:
+                    state["fg"] = 7
+                elif n == 49:
+                    state["bg"] = 0
+        while row and row[-1] == (" ", None, 0):
+            row.pop()
+        rows.append(row)
+    while rows and not rows[-1]:
+        rows.pop()
+    return rows
+
+
 class TerminalView(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
@@ -97,6 +140,46 @@ class TerminalView(unittest.TestCase):
             time.sleep(0.01)
         self.assertIn("after", captured, "the view did not end on the screen")
         return parse_screen(captured)
+
+    def capture_after(self, command):
+        """The whole pane of an 80 by 25 tmux, its history too, after `command` ran."""
+        # The title is set after the command, in the same stream: once tmux shows it, it has
+        # drawn all that came before.
+        script = "%s; printf '\\033]2;%%s\\033\\\\' done; sleep 60" % command
+        subprocess.run(["tmux", "-L", self.server, "-f", "/dev/null", "new-session", "-d",
+                        "-x", "80", "-y", "25", script], check=True,
+                       env={k: v for k, v in os.environ.items() if k != "NO_COLOR"})
+        for _ in range(3000):
+            title = subprocess.run(["tmux", "-L", self.server, "display-message", "-p",
+                                    "#{pane_title}"], capture_output=True).stdout.strip()
+            if title == b"done":
+                break
+            time.sleep(0.01)
+        self.assertEqual(title, b"done", "the command did not end on the screen")
+        captured = subprocess.run(["tmux", "-L", self.server, "capture-pane", "-p", "-e", "-S",
+                                   "-", "-E", "-"], check=True, capture_output=True).stdout
+        subprocess.run(["tmux", "-L", self.server, "kill-server"], stderr=subprocess.DEVNULL)
+        return looks(captured.decode("utf-8"))
+
+    def test_ansi_art_looks_as_the_file_itself_shown_in_tmux(self):
+        # Each of ansilove's examples: the view of it, and the file's own bytes as a board
+        # sends them (code page 437 decoded), shown in the same real terminal.
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        import screen_oracle_test as oracle
+        names = sorted(glob.glob("/usr/share/doc/ansilove/examples/*/*.ans"))
+        self.assertEqual(len(names), 5)
+        for name in names:
+            with self.subTest(file=os.path.basename(name)):
+                with open(name, "rb") as f:
+                    sent = oracle.decoded(f.read())
+                path = os.path.join(self.folder.name, "sent.txt")
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(sent + "\x1b[0m\r\n")
+                own = self.capture_after("cat '%s'" % path)
+                view = self.capture_after("'%s' '%s'" % (VIEWER, name))
+                self.assertEqual(len(view), len(own))
+                for y, (a, b) in enumerate(zip(view, own)):
+                    self.assertEqual(a, b, "row %d" % y)
 
     def test_colours_characters_and_macros(self):
         rows = self.show(b"@X1FWhite on blue\r\n"
