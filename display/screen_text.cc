@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kTabWidth = 8;
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
 void AppendPercentEncoded(std::string& out, const std::string& bytes, size_t at, size_t length) {
@@ -47,26 +46,6 @@ size_t AppendBoardCharacter(std::string& out, const std::string& bytes, size_t a
     out += Cp437ToUtf8(byte);
   }
   return length;
-}
-
-void AppendText(std::string& out, const std::string& bytes, int& column, bool html, bool utf8) {
-  for (size_t at = 0; at < bytes.size();) {
-    auto byte = static_cast<uint8_t>(bytes[at]);
-    if (byte == '\t') {
-      do out += ' ';
-      while (++column % kTabWidth != 0);
-      ++at;
-      continue;
-    }
-    ++column;
-    const char* entity = html ? Entity(bytes[at]) : nullptr;
-    if (entity != nullptr) {
-      out += entity;
-      ++at;
-    } else {
-      at += AppendBoardCharacter(out, bytes, at, utf8);
-    }
-  }
 }
 
 void AppendUtf8(std::string& out, const std::string& text, int& column) {

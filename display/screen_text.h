@@ -10,12 +10,6 @@ const char* Entity(char c);
 /// draws it, or with `utf8` a UTF-8 sequence (what is no UTF-8, or a forbidden code point,
 /// as U+FFFD); gives the bytes it took.
 size_t AppendBoardCharacter(std::string& out, const std::string& bytes, size_t at, bool utf8);
-/// Appends a display file's text in UTF-8, tabs as blanks to the next stop: `bytes` in code
-/// page 437, or with `utf8` in UTF-8 (the control bytes below 32 shown as code page 437
-/// draws them either way, and what is no UTF-8 or a forbidden code point as U+FFFD); with
-/// `html`, the characters HTML gives a meaning are written as entities.
-void AppendText(std::string& out, const std::string& bytes, int& column, bool html,
-                bool utf8 = false);
 /// Appends text from the host (a setting, in UTF-8) for a page: entities for markup, and
 /// U+FFFD for what is no UTF-8, for controls and for the other code points XML and HTML
 /// forbid, so no byte passes unread.
