@@ -369,12 +369,13 @@ TEST(Feed, AReaderNeverSeesItTornAndAFailedBuildLeavesIt) {
   EXPECT_EQ(bad, 0) << "of " << reads << " reads";
   EXPECT_EQ(EntryValues(ReadFile(feed), "title").size(), 50u);
 
+  // The watcher writes the feed before it reports the build that wrote it: a count of the
+  // builds reported now may still miss the last one, whose report would then pass for the
+  // failed build's. So the failed build is waited for by its own words.
   const std::string before = ReadFile(feed);
-  int builds = watch.BuildsAfter(milliseconds(0));
   std::filesystem::rename(board.Path("kvz-xfer.pcb"), board.Path("template.bak"));
   AppendFile(board.Path("DOWNLOAD.TXT"), Upload("LOST"));
-  ASSERT_TRUE(watch.WaitForBuilds(builds + 1)) << watch.screen();
-  EXPECT_NE(watch.screen().find("exit code 2"), std::string::npos) << watch.screen();
+  ASSERT_TRUE(watch.WaitForText("exit code 2", 1)) << watch.screen();
   EXPECT_EQ(ReadFile(feed), before);
   EXPECT_EQ(ListFolder(site.path()), std::vector<std::string>{"transfers.xml"});
 }
