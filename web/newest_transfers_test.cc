@@ -217,6 +217,51 @@ TEST(NewestTransfers, AReadThatGoesOnEqualsAFullRead) {
   }
 }
 
+// On a log long enough that its first 4 KiB, its middle and its last 64 KiB lie apart, each
+// check alone tells a change that no append makes: another file, a rewrite of the same
+// length, a rewrite of the first bytes alone. The changes lie outside the other checks'
+// bytes, and change nothing the feed shows, so only the kind of the read tells them.
+TEST(NewestTransfers, EachCheckAloneTellsAChangeNoAppendMakes) {
+  TempFolder folder;
+  const std::string log = folder.path() + "LOG";
+  std::string lines;
+  for (int n = 0; n < 6000; ++n) lines += Line(n % 5 == 0 ? 'U' : 'D', "F" + std::to_string(n));
+  ASSERT_GT(lines.size(), 200u * 1024);
+  const size_t middle = lines.size() / 2, first_line = lines.find("F0") + 1;
+  auto changed_at = [&](size_t at) {
+    std::string bytes = lines;
+    bytes[at] = bytes[at] == '1' ? '2' : '1';
+    return bytes;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"another file in its place: a byte in the middle other, and longer",
+       [&] {
+         Put(folder.path() + "NEW", changed_at(middle) + Line('U', "LONGER"));
+         std::filesystem::rename(folder.path() + "NEW", log);
+       }},
+      {"rewritten in place, the same length, a byte in the middle other",
+       [&] {
+         std::fstream(log, std::ios::in | std::ios::out | std::ios::binary) << changed_at(middle);
+       }},
+      {"rewritten in place and longer, only its first line other",
+       [&] {
+         std::fstream(log, std::ios::in | std::ios::out | std::ios::binary)
+             << changed_at(first_line) << Line('U', "LONGER");
+       }},
+  };
+  for (const Step& step : steps) {
+    Put(log, lines);
+    LogMemory memory;
+    ASSERT_EQ(ReadWith(log, false, 10, &memory), ReadWith(log, false, 10, nullptr));
+    step.change();
+    EXPECT_EQ(ReadWith(log, false, 10, &memory), ReadWith(log, false, 10, nullptr)) << step.what;
+    EXPECT_TRUE(memory.last_read_full) << step.what;
+  }
+}
+
 // A log with no transfer yet, rewritten in place and longer by a tool: its first and last
 // bytes are checked too, so that the rewrite is read in full.
 TEST(NewestTransfers, ARewriteOfALogWithNoTransferIsSeen) {
