@@ -231,6 +231,20 @@ TEST(Feed, AHostileCallersNameAndFileNameAreText) {
   EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
 }
 
+// A line may hold both encodings: a DOS board's caller beside a file a modern board named,
+// or the other way round. Each field reads by its own bytes.
+TEST(Feed, EachFieldOfALineReadsInItsOwnEncoding) {
+  Board board;
+  SetUpBoard(board,
+             "(U),J\x9aRGEN,12-22-26,18:30,CAF\xc3\x89.ZIP,Z,0,900\r\n"
+             "(U),J\xc3\x9cRGEN,12-22-26,18:31,CAF\x90.ZIP,Z,0,900\r\n");
+  RunResult run = PrintFeed(board, {});
+  EXPECT_EQ(
+      EntryValues(run.out, "title"),
+      (std::vector<std::string>{"CAFÉ.ZIP, uploaded by JÜRGEN", "CAFÉ.ZIP, uploaded by JÜRGEN"}))
+      << run.out;
+}
+
 // The whole feed of a small board, byte for byte: the same from the Linux watcher and from
 // the Windows one under Wine. The feed's id is Python's uuid.uuid5(OURS, "board\n" +
 // BOARDNAME) as a URN, an entry's uuid.uuid5(uuid.uuid5(OURS, "feed\n" + the feed's id),
