@@ -15,7 +15,8 @@ std::string Trimmed(std::string line) {
 }  // namespace
 
 bool KnownSetting(const std::string& name) {
-  for (const char* known : {"PCBDAT", "KVZ_BASEDIR", "KVZ_WATCH_QUIET_MS", "NO_COLOR"}) {
+  for (const char* known :
+       {"PCBDAT", "KVZ_BASEDIR", "KVZ_WATCH_QUIET_MS", "KVZ_WATCH_FULL_READ_S", "NO_COLOR"}) {
     if (name == known) return true;
   }
   if (IsWebSetting(name)) return true;
@@ -37,7 +38,8 @@ bool ParseSettingsFile(const std::string& text, SettingsFile* settings, std::str
     if (equals == std::string::npos || !KnownSetting(name)) {
       *error = "line " + std::to_string(number) + ": \"" + line +
                "\" is not one of PCBDAT=, KVZ_BASEDIR=, KVZ_DRIVE_C= (any drive letter), "
-               "KVZ_WATCH_QUIET_MS=, NO_COLOR=, PAGE=, PAGE_TITLE=, BOARDNAME=, SYSOPNAME=, "
+               "KVZ_WATCH_QUIET_MS=, KVZ_WATCH_FULL_READ_S=, NO_COLOR=, PAGE=, PAGE_TITLE=, "
+               "BOARDNAME=, SYSOPNAME=, "
                "PAGE_URL=, FEED=, FEED_KINDS=, FEED_ENTRIES=, FEED_URL=, FEED_ID= or "
                "BOARD_ENCODING=";
       return false;

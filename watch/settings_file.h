@@ -14,7 +14,8 @@ struct SettingsFile {
 };
 
 /// True for the names a settings file may set: PCBDAT, KVZ_BASEDIR, KVZ_DRIVE_A to
-/// KVZ_DRIVE_Z, KVZ_WATCH_QUIET_MS, NO_COLOR, and what the board publishes (web/web_settings.h).
+/// KVZ_DRIVE_Z, KVZ_WATCH_QUIET_MS, KVZ_WATCH_FULL_READ_S, NO_COLOR, and what the board
+/// publishes (web/web_settings.h).
 bool KnownSetting(const std::string& name);
 
 /// Reads `text`, the bytes of a settings file; on a line it cannot take, false and the

@@ -32,9 +32,10 @@ constexpr std::chrono::milliseconds kFirstWatchRetry(1000);
 constexpr std::chrono::milliseconds kFirstBuildRetry(250);
 constexpr std::chrono::milliseconds kFirstWaitRetry(100);
 constexpr int kGaveUpExitCode = 1;
-// After this long without a build the page and the feed are made anew, the log read in full:
-// a change to the log that its check could not see lasts no longer.
-constexpr auto kQuietHour = std::chrono::hours(1);
+// After this long without a build the feed is made anew, the log read in full: a change to
+// the log that its check could not see lasts no longer. KVZ_WATCH_FULL_READ_S shortens it.
+constexpr long kDefaultFullReadS = 3600;
+constexpr long kLongestFullReadS = 7 * 24 * 3600;
 
 std::string DelayText(std::chrono::milliseconds delay) {
   long ms = static_cast<long>(delay.count());
@@ -54,6 +55,12 @@ long QuietMs() {
   return ms < 0 ? 0 : ms > kLongestQuietMs ? kLongestQuietMs : ms;
 }
 
+std::chrono::seconds FullReadAfter() {
+  const char* value = host::LookUpEnvironment("KVZ_WATCH_FULL_READ_S");
+  long s = value == nullptr || *value == '\0' ? kDefaultFullReadS : std::strtol(value, nullptr, 10);
+  return std::chrono::seconds(s < 1 ? 1 : s > kLongestFullReadS ? kLongestFullReadS : s);
+}
+
 // Names as DOS compares them: letters without regard to case.
 bool SameName(const std::string& a, const std::string& b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
@@ -66,7 +73,11 @@ bool SameName(const std::string& a, const std::string& b) {
 class Watcher {
  public:
   Watcher(const std::string& base_dir, const WebSettings& web)
-      : base_dir_(base_dir), web_(web), quiet_(QuietMs()), published_at_(Clock::now()) {}
+      : base_dir_(base_dir),
+        web_(web),
+        quiet_(QuietMs()),
+        full_read_after_(FullReadAfter()),
+        published_at_(Clock::now()) {}
 
   int Run() {
     if (int error = host::OpenChangeNotice(); error != 0) {
@@ -92,7 +103,7 @@ class Watcher {
         Build(retry_what_);
       } else if (!build_retry_.failing() && !pending_.empty() && now >= quiet_from_) {
         Build(WhatChanged());
-      } else if (!web_.feed.empty() && now >= published_at_ + kQuietHour) {
+      } else if (!web_.feed.empty() && now >= published_at_ + full_read_after_) {
         MakeFeedAnew();
       }
     }
@@ -168,7 +179,7 @@ class Watcher {
     if (watch_retry_.failing()) deadlines.push_back(watch_retry_.retry_at());
     if (build_retry_.failing()) deadlines.push_back(build_retry_.retry_at());
     if (host::kNoticesCanMissChanges) deadlines.push_back(recheck_at_);
-    if (!web_.feed.empty()) deadlines.push_back(published_at_ + kQuietHour);
+    if (!web_.feed.empty()) deadlines.push_back(published_at_ + full_read_after_);
     int timeout = -1;
     for (Clock::time_point deadline : deadlines) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -278,17 +289,24 @@ class Watcher {
   // or "". The log is read on from where the last read stopped, but in full after a quiet
   // hour.
   std::string PublishWeb(Publish what) {
-    if (Clock::now() >= published_at_ + kQuietHour) log_memory_.Forget();
+    if (Clock::now() >= published_at_ + full_read_after_) log_memory_.Forget();
     published_at_ = Clock::now();
     return PublishBoard(base_dir_, TheLog(), web_, what, &log_memory_).failures;
   }
 
-  // After a quiet hour, the feed from a full read of the log.
+  // After a quiet hour, the feed from a full read of the log, said as it happened.
   void MakeFeedAnew() {
     WatchBoardFolders();
-    if (std::string failures = PublishWeb(Publish::kFeedFile); !failures.empty())
-      ShowOnConsole(LocalTimeNow() + " the feed made anew after a quiet hour\n" + failures,
+    std::string failures = PublishWeb(Publish::kFeedFile);
+    std::string quiet = std::to_string(full_read_after_.count()) + " s without a build";
+    if (!failures.empty()) {
+      ShowOnConsole(LocalTimeNow() + " the feed made anew after " + quiet + "\n" + failures,
                     kColourError);
+    } else if (log_memory_.last_read_full) {
+      ShowOnConsole(
+          LocalTimeNow() + " the feed made anew from a full read of the log, after " + quiet + "\n",
+          kColourNormal);
+    }
   }
 
   // The log as this build's look at line 46 found it, which the run read too.
@@ -315,6 +333,7 @@ class Watcher {
   const std::string base_dir_;
   const WebSettings web_;
   const long quiet_;
+  const std::chrono::seconds full_read_after_;
   std::vector<WatchedFile> files_;
   std::map<std::string, int> watches_;
   std::map<int, std::string> folders_;

@@ -394,6 +394,26 @@ TEST(Feed, AReaderNeverSeesItTornAndAFailedBuildLeavesIt) {
   EXPECT_EQ(ListFolder(site.path()), std::vector<std::string>{"transfers.xml"});
 }
 
+// After a quiet while (an hour, shortened here) the feed is made anew from a full read of
+// the log, whatever its check of the last read says, and the watcher says so.
+TEST(Feed, AfterAQuietWhileTheFeedIsMadeFromAFullRead) {
+  Board board;
+  SetUpBoard(board, Upload("ANN"));
+  TempFolder site;
+  const std::string feed = site.path() + "transfers.xml";
+  WatchProcess watch(board.dir(), FeedEnvironment(board, {"KVZ_WATCH_FULL_READ_S=1"}),
+                     {"--feed", feed}, 0);
+  ASSERT_TRUE(watch.WaitForBuilds(1)) << watch.screen();
+  AppendFile(board.Path("DOWNLOAD.TXT"), Upload("BOB"));
+  ASSERT_TRUE(FeedNames(watch, feed, "BOB.ZIP, uploaded by BOB")) << watch.screen();
+  ASSERT_TRUE(
+      watch.WaitForText(" the feed made anew from a full read of the log, after 1 s "
+                        "without a build\n",
+                        2, std::chrono::seconds(10)))
+      << watch.screen();
+  EXPECT_EQ(ReadFile(feed), PrintFeed(board, {}).out);
+}
+
 TEST(Feed, AFeedThatCannotBeWrittenIsSaid) {
   Board board;
   SetUpBoard(board, Upload("ANN"));
