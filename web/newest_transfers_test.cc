@@ -217,6 +217,44 @@ TEST(NewestTransfers, AReadThatGoesOnEqualsAFullRead) {
   }
 }
 
+// Random logs grown by random appends (whole lines, a line in pieces, a CR LF split, lines
+// that begin as transfers but are none, a kind that comes rarely, a Ctrl-Z, lines longer
+// than a line holds): after each append, a read that goes on gives what a full read gives.
+TEST(NewestTransfers, RandomAppendsReadOnAsAFullRead) {
+  TempFolder folder;
+  const std::string log = folder.path() + "LOG";
+  std::srand(3);
+  for (int round = 0; round < 40; ++round) {
+    const int count = round % 3 == 0 ? 1 : round % 3 == 1 ? 7 : 50;
+    const bool downloads = round % 2 == 0;
+    const int rare = round % 4 == 0 ? 40 : 3;  // one upload in so many lines
+    auto some_lines = [&](int lines) {
+      std::string bytes;
+      for (int n = 0; n < lines; ++n) {
+        int pick = std::rand() % 100;
+        std::string line =
+            Line(std::rand() % rare == 0 ? 'U' : 'D', "F" + std::to_string(std::rand() % 9));
+        if (pick < 3) line = "(U),NO DATE,x\r\n";
+        if (pick == 3) line.insert(12, 300, 'L');
+        if (pick == 4) line.pop_back();  // a lone CR
+        bytes += line;
+      }
+      return bytes;
+    };
+    Put(log, some_lines(std::rand() % 400));
+    LogMemory memory;
+    for (int append = 0; append < 25; ++append) {
+      std::string bytes = some_lines(std::rand() % (append % 6 == 5 ? 600 : 30));
+      if (std::rand() % 4 == 0) bytes += "(U),ANN,12-22-26,18:3";  // a line cut short
+      if (std::rand() % 40 == 0) bytes += "\x1A" + some_lines(2);
+      Put(log, bytes, true);
+      std::string went_on = ReadWith(log, downloads, count, &memory);
+      ASSERT_EQ(went_on, ReadWith(log, downloads, count, nullptr))
+          << "round " << round << ", append " << append;
+    }
+  }
+}
+
 // On a log long enough that its first 4 KiB, its middle and its last 64 KiB lie apart, each
 // check alone tells a change that no append makes: another file, a rewrite of the same
 // length, a rewrite of the first bytes alone. The changes lie outside the other checks'
@@ -285,7 +323,7 @@ TEST(NewestTransfers, AFailedReadKeepsNothing) {
   EXPECT_EQ(ReadWith(log, false, 10, &memory), ReadWith(log, false, 10, nullptr));
   std::filesystem::remove(log);
   EXPECT_NE(ReadWith(log, false, 10, &memory).rfind("error", 0), std::string::npos);
-  EXPECT_EQ(memory.scan, nullptr);
+  EXPECT_EQ(memory.choice, nullptr);
   Put(log, Line('U', "C"));
   EXPECT_EQ(ReadWith(log, false, 10, &memory), ReadWith(log, false, 10, nullptr));
   EXPECT_TRUE(memory.last_read_full);
