@@ -1,5 +1,6 @@
-// Measures the board's feed against the floor, a bare read of the log with memchr for line
-// ends, in the same run, on logs of the generator's shape (one upload in five transfers):
+// Measures the board's feed against the floor, a bare read of the log with one memchr a
+// block for a Ctrl-Z (the least an exact reader of a DOS text must do), in the same run, on logs of
+// the generator's shape (one upload in five transfers):
 //   - the feed's read of the log in this process (a cold ReadNewestTransfers) against the
 //     floor read the same way, median of paired reads;
 //   - whole programs: the list (kvz-xfer), the feed (kvz-xfer-watch --print-feed) and the
@@ -44,21 +45,19 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// The floor: every byte read once in the feed's block size, each line end found by memchr.
+// The floor: every byte read once in the feed's block size, each block searched once for a
+// Ctrl-Z by memchr, which ends the text; no work a line, as the list does none.
 long FloorRead(const char* path) {
   alignas(4096) static uint8_t block[256 * 1024];
   int fd = open(path, O_RDONLY);
-  long lines = 0;
+  long bytes = 0;
   for (ssize_t got; fd >= 0 && (got = read(fd, block, sizeof block)) > 0;) {
-    const uint8_t* at = block;
-    const uint8_t* end = block + got;
-    while (const void* cr = std::memchr(at, '\r', static_cast<size_t>(end - at))) {
-      ++lines;
-      at = static_cast<const uint8_t*>(cr) + 1;
-    }
+    const void* stop = std::memchr(block, 0x1A, static_cast<size_t>(got));
+    bytes += stop != nullptr ? static_cast<const uint8_t*>(stop) - block : got;
+    if (stop != nullptr) break;
   }
   if (fd >= 0) close(fd);
-  return lines;
+  return bytes;
 }
 
 void Write(const std::string& name, const std::string& bytes, bool append = false) {
