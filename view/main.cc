@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     std::string shown_name = name;  // the file's own name: no host folders on a public page
     shown_name = shown_name.substr(shown_name.find_last_of("/\\:") + 1);
     // A page of any display file: titled by its own name where the settings give no title.
-    std::string ignored;
+    std::vector<std::string> ignored;
     WebSettings settings = WebSettingsFromEnvironment(&ignored);
     settings.encoding = encoding;
     Print(PublicPageHtml(bytes, settings, shown_name));

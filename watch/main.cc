@@ -138,12 +138,11 @@ int main(int argc, char** argv) {
   host::ScreenOpen();
   // The settings file's variables are in the environment by now: the web files' go to
   // them from here, once.
-  std::string problem;
-  WebSettings web = WebSettingsFromEnvironment(&problem);
-  if (!problem.empty()) {
+  std::vector<std::string> problems;
+  WebSettings web = WebSettingsFromEnvironment(&problems);
+  for (const std::string& problem : problems)
     ShowOnConsole("kvz-xfer-watch: " + problem + "\n", kColourError);
-    return kBadSettingsExitCode;
-  }
+  if (!problems.empty()) return kBadSettingsExitCode;
   if (page_given) web.page = page;
   if (feed_given) web.feed = feed;
   if (print_feed) {

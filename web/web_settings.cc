@@ -1,25 +1,12 @@
 #include "web/web_settings.h"
 
+#include <algorithm>
 #include <ctime>
+#include <vector>
 
 #include "host/environment.h"
 
 namespace {
-
-// The settings that are text, each with where it goes.
-struct TextSetting {
-  const char* name;
-  std::string WebSettings::*value;
-};
-const TextSetting kTextSettings[] = {
-    {"BOARDNAME", &WebSettings::board_name},  {"SYSOPNAME", &WebSettings::sysop_name},
-    {"PAGE_TITLE", &WebSettings::page_title}, {"PAGE_URL", &WebSettings::page_url},
-    {"FEED_URL", &WebSettings::feed_url},     {"FEED_ID", &WebSettings::feed_id},
-};
-// The settings that are host paths.
-const char* const kFileSettings[] = {"PAGE", "FEED"};
-// The settings that must be one of a few words or a number.
-const char* const kCheckedSettings[] = {"FEED_KINDS", "FEED_ENTRIES", "BOARD_ENCODING"};
 
 // True when `text` is `word` (in lower case) in any case.
 bool SameWord(const std::string& text, const char* word) {
@@ -58,55 +45,119 @@ bool LooksLikeIri(const std::string& text) {
   return true;
 }
 
-std::string TextOf(const char* name) {
-  const char* value = host::LookUpEnvironmentText(name);
-  return value != nullptr ? value : "";
+// The names of `list`, separated by ";", without the blanks around each; none empty.
+std::vector<std::string> Names(const std::string& list) {
+  std::vector<std::string> names;
+  for (size_t at = 0; at <= list.size();) {
+    size_t end = std::min(list.find(';', at), list.size());
+    size_t first = list.find_first_not_of(' ', at), last = list.find_last_not_of(' ', end - 1);
+    if (first < end && last != std::string::npos && last >= first)
+      names.push_back(list.substr(first, last + 1 - first));
+    at = end + 1;
+  }
+  return names;
+}
+
+// One setting: its name, whether its value is a host path (read as the host gives it, not
+// as text), and how its value goes into the settings: "" when it went in, else what is
+// wrong with it, and nothing went in.
+struct Setting {
+  const char* name;
+  bool host_path;
+  std::string (*take)(const std::string& value, WebSettings* settings);
+};
+
+// A text setting's taking: any value goes in as it is.
+template <std::string WebSettings::*kMember>
+std::string TakeText(const std::string& value, WebSettings* settings) {
+  settings->*kMember = value;
+  return "";
+}
+
+std::string TakeKinds(const std::string& value, WebSettings* settings) {
+  if (value.empty()) return "";
+  if (!SameWord(value, "uploads") && !SameWord(value, "all"))
+    return "is neither uploads (new files only) nor all";
+  settings->feed_downloads = SameWord(value, "all");
+  return "";
+}
+
+std::string TakeEntries(const std::string& value, WebSettings* settings) {
+  if (value.empty()) return "";
+  int count = EntriesCount(value);
+  if (count == 0) return "is not a number from 1 to " + std::to_string(kMostFeedEntries);
+  settings->feed_entries = count;
+  return "";
+}
+
+std::string TakeEncoding(const std::string& value, WebSettings* settings) {
+  if (value.empty() || EncodingNamed(value, &settings->encoding)) return "";
+  return "is none of auto, cp437 and utf-8";
+}
+
+std::string TakeFeedId(const std::string& value, WebSettings* settings) {
+  if (!value.empty() && !LooksLikeIri(value))
+    return "is no IRI (such as tag:bbs.example,2027:transfers)";
+  settings->feed_id = value;
+  return "";
+}
+
+std::string TakeDirFiles(const std::string& value, WebSettings* settings) {
+  settings->dir_files = Names(value);
+  return "";
+}
+
+// Every setting of the page and the feed, each spelt once.
+constexpr Setting kSettings[] = {
+    {"PAGE", true, TakeText<&WebSettings::page>},
+    {"FEED", true, TakeText<&WebSettings::feed>},
+    {"DIR_FILES", true, TakeDirFiles},
+    {"BOARDNAME", false, TakeText<&WebSettings::board_name>},
+    {"SYSOPNAME", false, TakeText<&WebSettings::sysop_name>},
+    {"PAGE_TITLE", false, TakeText<&WebSettings::page_title>},
+    {"PAGE_URL", false, TakeText<&WebSettings::page_url>},
+    {"FEED_URL", false, TakeText<&WebSettings::feed_url>},
+    {"FEED_ID", false, TakeFeedId},
+    {"FEED_KINDS", false, TakeKinds},
+    {"FEED_ENTRIES", false, TakeEntries},
+    {"BOARD_ENCODING", false, TakeEncoding},
+};
+
+const Setting* SettingNamed(const std::string& name) {
+  for (const Setting& setting : kSettings)
+    if (name == setting.name) return &setting;
+  return nullptr;
+}
+
+// Takes `value` for `setting` into `settings`; what is wrong with it in words, or "".
+std::string Take(const Setting& setting, const std::string& value, WebSettings* settings) {
+  std::string wrong = setting.take(value, settings);
+  return wrong.empty() ? "" : std::string(setting.name) + "=" + value + " " + wrong;
 }
 
 }  // namespace
 
 const char kFallbackTitle[] = "Newest transfers";
 
-bool IsWebSetting(const std::string& name) {
-  for (const TextSetting& setting : kTextSettings)
-    if (name == setting.name) return true;
-  for (const char* setting : kFileSettings)
-    if (name == setting) return true;
-  for (const char* setting : kCheckedSettings)
-    if (name == setting) return true;
-  return false;
-}
+bool IsWebSetting(const std::string& name) { return SettingNamed(name) != nullptr; }
 
 std::string WebSettingProblem(const std::string& name, const std::string& value) {
-  if (name == "FEED_KINDS" && !value.empty() && !SameWord(value, "uploads") &&
-      !SameWord(value, "all"))
-    return "FEED_KINDS=" + value + " is neither uploads (new files only) nor all";
-  if (name == "FEED_ENTRIES" && !value.empty() && EntriesCount(value) == 0)
-    return "FEED_ENTRIES=" + value + " is not a number from 1 to " +
-           std::to_string(kMostFeedEntries);
-  TextEncoding ignored;
-  if (name == "BOARD_ENCODING" && !value.empty() && !EncodingNamed(value, &ignored))
-    return "BOARD_ENCODING=" + value + " is none of auto, cp437 and utf-8";
-  if (name == "FEED_ID" && !value.empty() && !LooksLikeIri(value))
-    return "FEED_ID=" + value + " is no IRI (such as tag:bbs.example,2027:transfers)";
-  return "";
+  const Setting* setting = SettingNamed(name);
+  WebSettings ignored;
+  return setting != nullptr ? Take(*setting, value, &ignored) : "";
 }
 
-WebSettings WebSettingsFromEnvironment(std::string* problem) {
+WebSettings WebSettingsFromEnvironment(std::vector<std::string>* problems) {
   WebSettings settings;
-  *problem = "";
-  for (const char* name : kCheckedSettings)
-    if (problem->empty()) *problem = WebSettingProblem(name, TextOf(name));
-  if (problem->empty()) *problem = WebSettingProblem("FEED_ID", TextOf("FEED_ID"));
-  for (const TextSetting& setting : kTextSettings) settings.*setting.value = TextOf(setting.name);
-  // Each value is taken before the next look-up: a host may give them in one buffer.
-  const char* page = host::LookUpEnvironment("PAGE");
-  settings.page = page != nullptr ? page : "";
-  const char* feed = host::LookUpEnvironment("FEED");
-  settings.feed = feed != nullptr ? feed : "";
-  settings.feed_downloads = SameWord(TextOf("FEED_KINDS"), "all");
-  if (int count = EntriesCount(TextOf("FEED_ENTRIES")); count > 0) settings.feed_entries = count;
-  EncodingNamed(TextOf("BOARD_ENCODING"), &settings.encoding);
+  problems->clear();
+  for (const Setting& setting : kSettings) {
+    // Each value is copied before the next look-up: a host may give them in one buffer.
+    const char* found = setting.host_path ? host::LookUpEnvironment(setting.name)
+                                          : host::LookUpEnvironmentText(setting.name);
+    std::string value = found != nullptr ? found : "";
+    if (std::string problem = Take(setting, value, &settings); !problem.empty())
+      problems->push_back(problem);
+  }
   return settings;
 }
 

@@ -210,6 +210,12 @@ TEST(Feed, SettingsItCannotUseAreSaidInWords) {
     EXPECT_EQ(run.err, std::string("kvz-xfer-watch: ") + c.says + "\n");
     EXPECT_EQ(run.out, "");
   }
+  // Every setting that is wrong is said, each on a line of its own.
+  RunResult two = PrintFeed(board, {"FEED_KINDS=new", "FEED_ENTRIES=0"});
+  EXPECT_EQ(two.exit_code, 10);
+  EXPECT_EQ(two.err,
+            "kvz-xfer-watch: FEED_KINDS=new is neither uploads (new files only) nor all\n"
+            "kvz-xfer-watch: FEED_ENTRIES=0 is not a number from 1 to 500\n");
   std::filesystem::remove(board.Path("DOWNLOAD.TXT"));
   RunResult missing = PrintFeed(board, {});
   EXPECT_EQ(missing.exit_code, 1);
