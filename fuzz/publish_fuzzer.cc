@@ -2,7 +2,8 @@
 // feed or a page that an XML parser (libxml2) rejects: the feed whole, the page's title,
 // its link to the feed and its screen. Every time in the feed is RFC 3339 with four digits
 // of year. The input is split at NUL bytes: the log, the list, BOARDNAME, SYSOPNAME,
-// PAGE_TITLE, FEED_URL, PAGE_URL, and a byte that chooses the encoding and the kinds.
+// PAGE_TITLE, FEED_URL, PAGE_URL, a byte that chooses the encoding and the kinds, and a
+// DIR file that the feed takes descriptions from (and one that is missing).
 #include <libxml/parser.h>
 #include <unistd.h>
 
@@ -83,10 +84,17 @@ std::vector<std::string> Parts(const uint8_t* data, size_t size, size_t count) {
   return parts;
 }
 
+bool WriteFile(const std::string& name, const std::string& bytes) {
+  FILE* file = std::fopen(name.c_str(), "wb");
+  if (file == nullptr) return false;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  return std::fclose(file) == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::string> part = Parts(data, size, 8);
+  std::vector<std::string> part = Parts(data, size, 9);
   WebSettings settings;
   settings.board_name = part[2];
   settings.sysop_name = part[3];
@@ -101,15 +109,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.feed_entries = 1 + choice % 7;
 
   static const std::string log_name = "/tmp/kvz-publish-fuzz-" + std::to_string(getpid()) + ".log";
-  static const bool removed_at_exit =
-      std::atexit([] { std::remove(log_name.c_str()); }) == 0;  // one log a process
+  static const std::string dir_name = "/tmp/kvz-publish-fuzz-" + std::to_string(getpid()) + ".dir";
+  static const bool removed_at_exit = std::atexit([] {
+                                        std::remove(log_name.c_str());
+                                        std::remove(dir_name.c_str());
+                                      }) == 0;  // one log and one DIR file a process
   (void)removed_at_exit;
-  FILE* log = std::fopen(log_name.c_str(), "wb");
-  if (log == nullptr) return 0;
-  std::fwrite(part[0].data(), 1, part[0].size(), log);
-  std::fclose(log);
+  if (!WriteFile(log_name, part[0]) || !WriteFile(dir_name, part[8])) return 0;
+  settings.dir_files = {dir_name, "/no/such/folder/DIR"};
   std::string feed, problem;
-  Check(MakeBoardFeed(log_name, settings, &feed, &problem), "no feed", problem);
+  std::vector<std::string> dir_problems;
+  Check(MakeBoardFeed(log_name, settings, FeedReading(), &feed, &problem, &dir_problems), "no feed",
+        problem);
+  Check(dir_problems.size() == 1, "a DIR file's problem unsaid or said twice", feed);
   Check(IsXml(feed), "a feed that is no XML", feed);
   CheckTimes(feed);
 

@@ -3,6 +3,9 @@
 #include <ctime>
 #include <sstream>
 
+#include "settings/run_inputs.h"
+#include "text/io_stop.h"
+
 namespace {
 
 // The lines of `text`, without their line ends and without kvz-xfer's banner, which every
@@ -43,4 +46,32 @@ std::string LocalTimeNow() {
   std::tm local = *std::localtime(&now);
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;
+}
+
+std::string DescribePublication(const Publication& done, const std::string& base_dir,
+                                const WebSettings& settings) {
+  std::string lines;
+  for (const PublishFailure& failure : done.failures) {
+    switch (failure.step) {
+      case PublishFailure::Step::kReadList:
+        lines += "  the page " + settings.page + " cannot be made: the list " + base_dir +
+                 run_inputs::kListName + " cannot be read: " + ErrorMeaning(failure.error) +
+                 "; the old page stays\n";
+        break;
+      case PublishFailure::Step::kWritePage:
+        lines += "  the page " + settings.page +
+                 " cannot be written: " + ErrorMeaning(failure.error) + "; the old page stays\n";
+        break;
+      case PublishFailure::Step::kMakeFeed:
+        lines += "  the feed " + settings.feed + " cannot be made: " + failure.reason +
+                 "; the old feed stays\n";
+        break;
+      case PublishFailure::Step::kWriteFeed:
+        lines += "  the feed " + settings.feed +
+                 " cannot be written: " + ErrorMeaning(failure.error) + "; the old feed stays\n";
+        break;
+    }
+  }
+  for (const std::string& problem : done.dir_problems) lines += "  " + problem + "\n";
+  return lines;
 }

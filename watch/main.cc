@@ -97,11 +97,14 @@ bool TakeOption(const char** arguments, int* count, const char* name, std::strin
 // The feed of the board, once, on standard output.
 int PrintFeed(const std::string& base_dir, const WebSettings& web) {
   Publication done = PublishBoard(base_dir, TransferLogName(), web, Publish::kFeedText);
-  if (!done.feed_problem.empty()) {
-    ShowOnConsole("kvz-xfer-watch: the feed cannot be made: " + done.feed_problem + "\n",
+  for (const PublishFailure& failure : done.failures) {
+    ShowOnConsole("kvz-xfer-watch: the feed cannot be made: " + failure.reason + "\n",
                   kColourError);
     return 1;
   }
+  // A DIR file that cannot be read leaves its files without descriptions: the feed is made.
+  for (const std::string& problem : done.dir_problems)
+    ShowOnConsole("kvz-xfer-watch: " + problem + "\n", kColourError);
   Print(done.feed);
   return 0;
 }

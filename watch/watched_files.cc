@@ -100,7 +100,9 @@ BoardDescription DescribeBoard(const std::string& base_dir) {
 
 std::string TransferLogName() { return LogPath(run_inputs::BoardFileName()); }
 
-std::vector<WatchedFile> FindWatchedFiles(const std::string& base_dir, std::string* problem) {
+std::vector<WatchedFile> FindWatchedFiles(const std::string& base_dir,
+                                          const std::vector<std::string>& dir_files,
+                                          std::string* problem) {
   const String255 board_file = run_inputs::BoardFileName();
   std::vector<WatchedFile> files;
   for (const run_inputs::Input& input : run_inputs::kInputs) {
@@ -119,6 +121,10 @@ std::vector<WatchedFile> FindWatchedFiles(const std::string& base_dir, std::stri
     } else {
       files.push_back(Locate(base_dir + input.name, input.name));
     }
+  }
+  for (const std::string& dir_file : dir_files) {
+    files.push_back(Locate(dir_file, dir_file));
+    files.back().is_a_dir_file = true;
   }
   return files;
 }

@@ -11,6 +11,7 @@ struct WatchedFile {
   std::string name;    ///< its name in that folder, matched without regard to case
   bool names_the_log = false;  ///< the board's configuration: its line 46 names the log
   bool is_the_log = false;     ///< the transfer log itself
+  bool is_a_dir_file = false;  ///< one of the DIR files the feed takes descriptions from
 
   /// Its host path, which tells it apart from the others.
   std::string HostPath() const { return folder + "/" + name; }
@@ -18,9 +19,11 @@ struct WatchedFile {
 
 /// The files a run of kvz-xfer reads for `base_dir` (run_inputs::kInputs): the file PCBDAT
 /// names, the transfer log its line 46 names (when it can be read), KVZ-XFER.CFG and
-/// kvz-xfer.pcb.
+/// kvz-xfer.pcb; and the feed's `dir_files` (DOS names included), which the list needs not.
 /// A board's file that cannot be read (but is there) leaves its log out, said in `problem`.
-std::vector<WatchedFile> FindWatchedFiles(const std::string& base_dir, std::string* problem);
+std::vector<WatchedFile> FindWatchedFiles(const std::string& base_dir,
+                                          const std::vector<std::string>& dir_files,
+                                          std::string* problem);
 
 /// The transfer log's name as line 46 of the file PCBDAT names gives it; "" when that file
 /// cannot be read or the line is empty.

@@ -102,7 +102,10 @@ class Watcher {
       } else if (build_retry_.Due(now)) {
         Build(retry_what_);
       } else if (!build_retry_.failing() && !pending_.empty() && now >= quiet_from_) {
-        Build(WhatChanged());
+        if (pending_dir_files_only_)
+          MakeFeedFromKeptTransfers(WhatChanged());
+        else
+          Build(WhatChanged());
       } else if (!web_.feed.empty() && now >= published_at_ + full_read_after_) {
         MakeFeedAnew();
       }
@@ -115,7 +118,9 @@ class Watcher {
   // missing one, so that its coming back is seen.
   void WatchBoardFolders() {
     std::string failures;
-    files_ = FindWatchedFiles(base_dir_, &failures);
+    // The DIR files only change the feed: without one they are not watched.
+    files_ = FindWatchedFiles(
+        base_dir_, web_.feed.empty() ? std::vector<std::string>() : web_.dir_files, &failures);
     std::set<std::string> wanted;
     for (const WatchedFile& file : files_) {
       std::string nearest = NearestExistingFolder(file.folder);
@@ -220,13 +225,17 @@ class Watcher {
     for (const WatchedFile& file : files_) {
       if (file.folder != folder->second) continue;
       if (!SameName(file.name, change.name)) continue;
-      MarkChanged(file.shown);
+      MarkChanged(file.shown, file.is_a_dir_file);
       if (file.names_the_log) return true;
     }
     return replan;
   }
 
-  void MarkChanged(const std::string& what) {
+  // Notes that `what` changed; `dir_file` where it is one of the DIR files, which change
+  // only the feed.
+  void MarkChanged(const std::string& what, bool dir_file = false) {
+    if (pending_.empty()) pending_dir_files_only_ = true;
+    pending_dir_files_only_ &= dir_file;
     pending_.insert(what);
     quiet_from_ = Clock::now() + std::chrono::milliseconds(quiet_);
   }
@@ -278,7 +287,7 @@ class Watcher {
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
     // The page and the feed first: once the journal says the list is rebuilt, they are too.
     std::string failures;
-    if (run.exit_code == 0) failures = PublishWeb(Publish::kPageAndFeed);
+    if (run.exit_code == 0) failures = PublishWeb(Publish::kPageAndFeed, false);
     ShowOnConsole(
         DescribeBuild(LocalTimeNow(), what_changed, error, run, ms, host::StopRequested()),
         run.exit_code != 0 ? kColourError : kColourNormal);
@@ -288,16 +297,30 @@ class Watcher {
   // The page and the feed, or the feed alone; the lines that say what could not be written,
   // or "". The log is read on from where the last read stopped, but in full after a quiet
   // hour.
-  std::string PublishWeb(Publish what) {
+  std::string PublishWeb(Publish what, bool log_unchanged) {
     if (Clock::now() >= published_at_ + full_read_after_) log_memory_.Forget();
     published_at_ = Clock::now();
-    return PublishBoard(base_dir_, TheLog(), web_, what, &log_memory_).failures;
+    Publication done =
+        PublishBoard(base_dir_, TheLog(), web_, what, FeedReading{&log_memory_, log_unchanged});
+    return DescribePublication(done, base_dir_, web_);
+  }
+
+  // Only DIR files changed: the feed is made anew from the transfers the last build read,
+  // the log left alone, and the list too.
+  void MakeFeedFromKeptTransfers(const std::string& what_changed) {
+    WatchBoardFolders();
+    pending_.clear();
+    for (const WatchedFile& file : files_)
+      if (file.is_a_dir_file) built_from_[file.HostPath()] = host::StampOf(file.HostPath());
+    std::string failures = PublishWeb(Publish::kFeedFile, true);
+    ShowOnConsole(LocalTimeNow() + " " + what_changed + ": the feed made anew\n", kColourNormal);
+    if (!failures.empty()) ShowOnConsole(failures, kColourError);
   }
 
   // After a quiet hour, the feed from a full read of the log, said as it happened.
   void MakeFeedAnew() {
     WatchBoardFolders();
-    std::string failures = PublishWeb(Publish::kFeedFile);
+    std::string failures = PublishWeb(Publish::kFeedFile, false);
     std::string quiet = std::to_string(full_read_after_.count()) + " s without a build";
     if (!failures.empty()) {
       ShowOnConsole(LocalTimeNow() + " the feed made anew after " + quiet + "\n" + failures,
@@ -339,6 +362,7 @@ class Watcher {
   std::map<int, std::string> folders_;
   std::set<std::string> missing_;
   std::set<std::string> pending_;
+  bool pending_dir_files_only_ = true;  // whether all that is pending is DIR files
   Clock::time_point quiet_from_;
   BackOff watch_retry_{kFirstWatchRetry};
   BackOff build_retry_{kFirstBuildRetry};

@@ -71,6 +71,13 @@ std::string EntryContent(const Transfer& transfer, TextEncoding encoding) {
          ", errors: " + FromLog(transfer.errors, encoding);
 }
 
+// A DIR file's description of the file, a line each, and its size.
+std::string EntrySummary(const DirListing& listing, TextEncoding encoding) {
+  std::string out;
+  for (const std::string& line : listing.description) out += FromLog(line, encoding) + "\n";
+  return out + std::to_string(listing.size) + " bytes";
+}
+
 }  // namespace
 
 std::string FeedTime(const Transfer& transfer) {
@@ -127,6 +134,10 @@ std::string RenderAtomFeed(const FeedHead& head, const std::vector<FeedEntry>& e
         "</id>\n"
         "    <updated>" +
         FeedTime(entry.transfer) + "</updated>\n" + (page_link.empty() ? "" : "    " + page_link) +
+        (entry.listing == nullptr
+             ? ""
+             : "    <summary type=\"text\">" + EntrySummary(*entry.listing, head.encoding) +
+                   "</summary>\n") +
         "    <content type=\"text\">" + EntryContent(entry.transfer, head.encoding) +
         "</content>\n"
         "  </entry>\n";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/board_text.h"
+#include "web/dir_file.h"
 #include "web/transfer_line.h"
 
 /// What a feed says of itself; texts in UTF-8.
@@ -22,6 +23,7 @@ struct FeedHead {
 struct FeedEntry {
   std::string id;  ///< an IRI that stays the same for its log line
   Transfer transfer;
+  const DirListing* listing = nullptr;  ///< what a DIR file says of the file, or none
 };
 
 /// The time of a transfer as the board's clock gave it, in the host's time zone with its
@@ -30,8 +32,9 @@ struct FeedEntry {
 std::string FeedTime(const Transfer& transfer);
 
 /// The Atom 1.0 feed (RFC 4287) of `entries`, newest first: an entry's title names the file,
-/// upload or download, and the caller; its content the protocol, the rate and the errors.
-/// Each of the log's fields is UTF-8 or code page 437 by the rule of display/board_text.h, and
-/// becomes UTF-8 with control bytes and every other code point XML forbids as U+FFFD, so
-/// that no caller's text is anything but text.
+/// upload or download, and the caller; its summary, where a DIR file lists the file, its
+/// description a line each and its size; its content the protocol, the rate and the errors.
+/// Each of the log's fields, and each line of a description, is UTF-8 or code page 437 by the rule
+/// of display/board_text.h, and becomes UTF-8 with control bytes and every other code point XML
+/// forbids as U+FFFD, so that no caller's text is anything but text.
 std::string RenderAtomFeed(const FeedHead& head, const std::vector<FeedEntry>& entries);

@@ -1,8 +1,10 @@
 #include "web/board_feed.h"
 
 #include <ctime>
+#include <map>
 #include <vector>
 
+#include "display/whole_file.h"
 #include "text/io_stop.h"
 #include "web/atom_feed.h"
 #include "web/name_uuid.h"
@@ -21,19 +23,50 @@ std::string FeedId(const WebSettings& settings) {
   return UuidUrn(NameUuid(kOwnNamespace, "board\n" + name));
 }
 
-bool MakeBoardFeed(const std::string& log, const WebSettings& settings, std::string* feed,
-                   std::string* problem, LogMemory* memory) {
+namespace {
+
+// What the DIR files say of the uploads among `newest`, from the first that lists each.
+std::map<std::string, DirListing> Listings(const std::vector<std::string>& dir_files,
+                                           const std::vector<LoggedTransfer>& newest,
+                                           std::vector<std::string>* dir_problems) {
+  std::map<std::string, DirListing> found;
+  std::vector<std::string> wanted;
+  for (const LoggedTransfer& logged : newest)
+    if (logged.transfer.upload) wanted.push_back(DirName(logged.transfer.file));
+  if (wanted.empty()) return found;
+  for (const std::string& dir_file : dir_files) {
+    std::string bytes;
+    if (int error = ReadWholeFile(dir_file, &bytes); error != 0) {
+      dir_problems->push_back("the DIR file " + dir_file + " cannot be read: " +
+                              ErrorMeaning(error) + "; its files have no description");
+      continue;
+    }
+    FindListings(bytes, wanted, &found);
+  }
+  return found;
+}
+
+}  // namespace
+
+bool MakeBoardFeed(const std::string& log, const WebSettings& settings, const FeedReading& reading,
+                   std::string* feed, std::string* problem,
+                   std::vector<std::string>* dir_problems) {
   if (log.empty()) {
     *problem = "the board's file names no transfer log on its line 46";
     return false;
   }
   std::vector<LoggedTransfer> newest;
-  if (int error =
-          ReadNewestTransfers(log, settings.feed_downloads, settings.feed_entries, &newest, memory);
+  bool kept =
+      reading.log_unchanged && reading.memory != nullptr &&
+      KeptNewestTransfers(*reading.memory, settings.feed_downloads, settings.feed_entries, &newest);
+  if (int error = kept ? 0
+                       : ReadNewestTransfers(log, settings.feed_downloads, settings.feed_entries,
+                                             &newest, reading.memory);
       error != 0) {
     *problem = "the log " + log + " cannot be read: " + ErrorMeaning(error);
     return false;
   }
+  std::map<std::string, DirListing> listings = Listings(settings.dir_files, newest, dir_problems);
   FeedHead head;
   head.title = TitleOf(settings);
   head.author = !settings.sysop_name.empty()   ? settings.sysop_name
@@ -48,7 +81,10 @@ bool MakeBoardFeed(const std::string& log, const WebSettings& settings, std::str
   std::vector<FeedEntry> entries;
   for (const LoggedTransfer& logged : newest) {
     std::string name = logged.line + "\n" + std::to_string(logged.twins_before);
-    entries.push_back({UuidUrn(NameUuid(space, name)), logged.transfer});
+    auto listing =
+        logged.transfer.upload ? listings.find(DirName(logged.transfer.file)) : listings.end();
+    entries.push_back({UuidUrn(NameUuid(space, name)), logged.transfer,
+                       listing != listings.end() ? &listing->second : nullptr});
   }
   *feed = RenderAtomFeed(head, entries);
   return true;

@@ -152,3 +152,12 @@ int ReadNewestTransfers(const std::string& log_name, bool downloads, int count,
   memory->choice->Take(newest);
   return 0;
 }
+
+bool KeptNewestTransfers(const LogMemory& memory, bool downloads, int count,
+                         std::vector<LoggedTransfer>* newest) {
+  newest->clear();
+  if (memory.choice == nullptr || memory.downloads != downloads || memory.count != count)
+    return false;
+  memory.choice->Take(newest);
+  return true;
+}

@@ -16,3 +16,8 @@
 /// that fails keeps nothing. 0 or the error number.
 int ReadNewestTransfers(const std::string& log_name, bool downloads, int count,
                         std::vector<LoggedTransfer>* newest, LogMemory* memory = nullptr);
+
+/// The newest transfers of the last read that `memory` kept, as that read gave them, without
+/// reading the log; false where it kept none for `downloads` and `count`.
+bool KeptNewestTransfers(const LogMemory& memory, bool downloads, int count,
+                         std::vector<LoggedTransfer>* newest);

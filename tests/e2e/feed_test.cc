@@ -420,6 +420,58 @@ TEST(Feed, AfterAQuietWhileTheFeedIsMadeFromAFullRead) {
   EXPECT_EQ(ReadFile(feed), PrintFeed(board, {}).out);
 }
 
+// A PCBoard DIR file's line: the name in columns 1-12, the size right-aligned to column 21,
+// the date in columns 24-31, the description from column 34.
+std::string DirLine(const std::string& name, const std::string& size, const std::string& text) {
+  return name + std::string(12 - name.size(), ' ') + std::string(9 - size.size(), ' ') + size +
+         "  12-22-26  " + text + "\r\n";
+}
+
+// The board may write the DIR file's entry after the log's line: the watcher watches the DIR
+// files too, and a change to one alone makes the feed anew within the quiet period, from
+// the transfers it read before, without a run of kvz-xfer. A DIR file that is missing is
+// said in the build's report, and the feed is still made.
+TEST(Feed, ADirEntryWrittenAfterTheLogLineIsSeen) {
+  Board board;
+  SetUpBoard(board, Upload("ANN"));
+  TempFolder site;
+  const std::string feed = site.path() + "transfers.xml";
+  WatchProcess watch(board.dir(),
+                     FeedEnvironment(board, {"DIR_FILES=" + board.Path("UPLOAD.DIR") + ";" +
+                                             board.Path("GONE.DIR")}),
+                     {"--feed", feed});
+  // The build's report says it after the build's own line: waited for by its words.
+  ASSERT_TRUE(watch.WaitForText("\n  the DIR file " + board.Path("GONE.DIR") +
+                                    " cannot be read: file not found; its files have no "
+                                    "description\n",
+                                1))
+      << watch.screen();
+  AppendFile(board.Path("DOWNLOAD.TXT"), Upload("BOB"));
+  ASSERT_TRUE(FeedNames(watch, feed, "BOB.ZIP, uploaded by BOB")) << watch.screen();
+  EXPECT_EQ(ReadFile(feed).find("<summary"), std::string::npos);
+  WriteFile(board.Path("UPLOAD.DIR"), DirLine("BOB.ZIP", "4096", "Bob's tools"));
+  ASSERT_TRUE(watch.WaitForText("UPLOAD.DIR changed: the feed made anew\n", 1)) << watch.screen();
+  EXPECT_EQ(EntryValues(ReadFile(feed), "summary").front(), "Bob's tools\n4096 bytes");
+  // The list was not made anew for it: no run of kvz-xfer reports that change.
+  EXPECT_EQ(watch.screen().find("UPLOAD.DIR changed: list rebuilt"), std::string::npos)
+      << watch.screen();
+  EXPECT_EQ(ReadFile(feed), PrintFeed(board, {"DIR_FILES=" + board.Path("UPLOAD.DIR")}).out);
+}
+
+// DIR_FILES names DOS paths as line 46 does, through the drives the settings map.
+TEST(Feed, DirFilesMayBeDosNames) {
+  SKIP_FOR_WINDOWS_BUILD("DOS names on a POSIX host");
+  Board board;
+  SetUpBoard(board, Upload("ANN"));
+  std::filesystem::create_directories(board.Path("DIRS"));
+  WriteFile(board.Path("DIRS/UPLOAD.DIR"), DirLine("ANN.ZIP", "12", "Ann's file"));
+  RunResult run =
+      PrintFeed(board, {"KVZ_DRIVE_C=" + board.dir(), "DIR_FILES=C:\\dirs\\upload.dir"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(EntryValues(run.out, "summary"), std::vector<std::string>{"Ann's file\n12 bytes"});
+}
+
 TEST(Feed, AFeedThatCannotBeWrittenIsSaid) {
   Board board;
   SetUpBoard(board, Upload("ANN"));

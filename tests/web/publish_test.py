@@ -16,6 +16,14 @@ import tempfile
 import time
 import uuid
 
+try:
+    import feedparser
+except ImportError:
+    # Debian's package is for Debian's own Python; a Python of the user's may stand first.
+    if sys.executable != "/usr/bin/python3" and os.path.exists("/usr/bin/python3"):
+        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
+    sys.exit("feedparser is missing: apt-get install python3-feedparser")
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "machines"))
 from board import board_file_naming, log_line  # noqa: E402
@@ -128,6 +136,17 @@ def screen_text(page):
             .replace("&gt;", ">") for line in lines]
 
 
+def dir_line(name, size, description):
+    """A file's line of a PCBoard DIR file: the name in columns 1-12, the size right-aligned
+    to column 21, the date in columns 24-31, the description from column 34."""
+    return b"%-12s%9s  12-22-26  %s\r\n" % (name, size, description)
+
+
+def dir_more(text):
+    """A line that goes on with the description above it."""
+    return b" " * 31 + b"| " + text + b"\r\n"
+
+
 def forbidden(text):
     """The code points XML and HTML forbid that `text` holds."""
     bad = []
@@ -223,6 +242,47 @@ def main():
         _, feed = publish("uploads", mixed, {"FEED_KINDS": "uploads"})
         check("uploads: no download", not any("downloaded" in t for t in values(feed, "title")),
               values(feed, "title"))
+
+        # Uploads described by the board's DIR files: continuation lines, a description in
+        # code page 437, one in UTF-8 and a hostile one; a file no DIR file lists; a missing
+        # DIR file, said, with the feed still made.
+        upload_dir = (b"%C:\\PCB\\DIRHEAD\r\n\r\n  Uploads\r\n" +
+                      dir_line(b"GAME.ZIP", b"123456", b"A space game") + dir_more(b"with sound") +
+                      dir_more(b"for VGA and EGA") +
+                      dir_line(b"TOOLS.ARJ", b"2048", b"Outils fran\x87ais, \x9a-ber gut") +
+                      dir_line(b"CAF\xc3\x89.ZIP", b"77", "Café für Jürgen".encode()) +
+                      dir_line(b"EVIL.ZIP", b"1", b"<script>alert(1)</script> @HANGUP@") +
+                      dir_more(b"\x1b[2J]]> & \xc2\x85 done"))
+        described = Board(work, "described", log_line("U", "ANN", "GAME.ZIP") +
+                          log_line("U", "BOB", "TOOLS.ARJ", time="18:31") +
+                          log_line("U", "CAT", "CAFÉ.ZIP", time="18:32") +
+                          log_line("U", "DOT", "EVIL.ZIP", time="18:33") +
+                          log_line("U", "EVE", "UNLISTED.ZIP", time="18:34"))
+        described.write("UPLOAD.DIR", upload_dir)
+        dir_settings = {"DIR_FILES": described.dir + "UPLOAD.DIR;" + described.dir + "GONE.DIR"}
+        _, feed = publish("described", described, dir_settings)
+        parsed = feedparser.parse(feed)
+        check("described: feedparser reads the feed", parsed.bozo == 0, parsed.get("bozo_exception"))
+        summaries = {entry.title: entry.get("summary") for entry in parsed.entries}
+        check("described: each listed upload has its description and size", summaries == {
+            # feedparser gives the content where an entry has no summary.
+            "UNLISTED.ZIP, uploaded by EVE": "protocol Z, 900 cps, errors: 0",
+            "EVIL.ZIP, uploaded by DOT":
+                "<script>alert(1)</script> @HANGUP@\n\ufffd[2J]]> & \ufffd done\n1 bytes",
+            "CAFÉ.ZIP, uploaded by CAT": "Café für Jürgen\n77 bytes",
+            "TOOLS.ARJ, uploaded by BOB": "Outils français, Ü-ber gut\n2048 bytes",
+            "GAME.ZIP, uploaded by ANN": "A space game\nwith sound\nfor VGA and EGA\n123456 bytes",
+        }, summaries)
+        check("described: the unlisted upload has no summary",
+              feed.count(b"<summary") == 4 and b"<summary" not in feed.split(b"<entry>")[1], feed)
+        gone = subprocess.run([WATCHER, "--print-feed", described.dir],
+                              env=described.env(dir_settings), capture_output=True)
+        check("described: a missing DIR file is said, and the feed is printed",
+              gone.returncode == 0 and gone.stdout == feed and gone.stderr ==
+              b"kvz-xfer-watch: the DIR file " + described.dir.encode() + b"GONE.DIR cannot be "
+              b"read: file not found; its files have no description\n", gone)
+        _, plain = publish("undescribed", described, {})
+        check("undescribed: without DIR_FILES, no summary", b"<summary" not in plain, plain)
 
         # Ids that survive a move: of the feed's address, of the board's folder, of the host.
         named = {"BOARDNAME": "Night Owl BBS"}
