@@ -11,4 +11,7 @@ rem empty, no feed.
 set FEED=
 set FEED_URL=
 set PAGE_URL=
+rem The board's DIR files, in order, separated by ";", for each new file's description in
+rem the feed; with DIR_FILES empty, none.
+set DIR_FILES=
 "%~dp0kvz-xfer-watch.exe" %BASEDIR%
