@@ -6,7 +6,8 @@
 //   - whole programs: the list (kvz-xfer), the feed (kvz-xfer-watch --print-feed) and the
 //     floor as a program of its own (feed_bench --floor), median of paired runs;
 //   - the watcher's append -> feed: one line appended to the log, the time to the page and to
-//     the feed in place, median of 20 appends with no quiet period.
+//     the feed in place, median of 20 appends with no quiet period; once more with a DIR file
+//     of 10 MB that the feed takes each upload's description from.
 // It prints the figures as a Markdown table.
 //
 //   feed_bench KVZ-XFER-WATCH KVZ-XFER [--lines 10000,100000,1000000,10000000] [--runs 11]
@@ -121,13 +122,16 @@ struct AppendFigures {
 
 // Appends one line at a time to the log beside a running watcher: the median times from the
 // append's close to the page and to the feed in place.
-AppendFigures MeasureAppends(const std::string& watcher, int appends) {
+// With `dir_file`, the feed takes its descriptions from that DIR file.
+AppendFigures MeasureAppends(const std::string& watcher, int appends,
+                             const std::string& dir_file = "") {
   std::filesystem::remove(folder + "transfers.xml");
   std::fflush(stdout);
   pid_t pid = fork();
   if (pid == 0) {
     if (freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
     setenv("KVZ_WATCH_QUIET_MS", "0", 1);
+    if (!dir_file.empty()) setenv("DIR_FILES", dir_file.c_str(), 1);
     execl(watcher.c_str(), watcher.c_str(), "--page", (folder + "transfers.html").c_str(), "--feed",
           (folder + "transfers.xml").c_str(), folder.c_str(), nullptr);
     _exit(127);
@@ -147,6 +151,28 @@ AppendFigures MeasureAppends(const std::string& watcher, int appends) {
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
   return {Median(to_page), Median(to_feed)};
+}
+
+// A DIR file of about 10 MB, 100,000 files, as a board's upload DIR file grows; the file the
+// appends name (NEW.ZIP) is its last.
+std::string WriteDirFile() {
+  std::string bytes;
+  char line[160];
+  for (int n = 0; n <= 100000; ++n) {
+    char name[16] = "NEW.ZIP";
+    if (n < 100000) std::snprintf(name, sizeof name, "F%d.ZIP", n);
+    // One file in four has a second line of description: about 100 bytes a file.
+    int length =
+        std::snprintf(line, sizeof line,
+                      "%-12s%9d  12-22-26  A file of the board, number %d, uploaded by a caller%s",
+                      name, 1000 + n, n,
+                      n % 4 == 0 ? "\r\n                               | its second "
+                                   "line\r\n"
+                                 : "\r\n");
+    bytes.append(line, static_cast<size_t>(length));
+  }
+  Write("UPLOAD.DIR", bytes);
+  return folder + "UPLOAD.DIR";
 }
 
 std::vector<long> Sizes(const char* text) {
@@ -211,5 +237,13 @@ int main(int argc, char** argv) {
         appends.to_feed - appends.to_page);
     std::fflush(stdout);
   }
+  // The append -> feed with descriptions from a DIR file of 10 MB, on the last log.
+  const std::string dir_file = WriteDirFile();
+  AppendFigures described = MeasureAppends(watcher, 20, dir_file);
+  std::printf(
+      "\nwith DIR_FILES= a DIR file of %.1f MB (100,001 files): append -> page %.2f ms, "
+      "append -> feed %.2f ms (%.2f ms after the page)\n",
+      static_cast<double>(std::filesystem::file_size(dir_file)) / 1e6, described.to_page,
+      described.to_feed, described.to_feed - described.to_page);
   std::filesystem::remove_all(folder);
 }

@@ -1,5 +1,7 @@
 #include "display/board_text.h"
 
+#include "display/cp437.h"
+
 namespace {
 
 constexpr uint32_t kReplacement = 0xFFFD;
@@ -33,20 +35,6 @@ bool InAWord(std::string_view text, size_t at, uint32_t code_point) {
 }
 
 }  // namespace
-
-bool EncodingNamed(std::string_view name, TextEncoding* encoding) {
-  std::string lower;
-  for (char c : name) lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-  if (lower == "auto")
-    *encoding = TextEncoding::kAuto;
-  else if (lower == "cp437")
-    *encoding = TextEncoding::kCp437;
-  else if (lower == "utf-8")
-    *encoding = TextEncoding::kUtf8;
-  else
-    return false;
-  return true;
-}
 
 size_t Utf8SequenceAt(std::string_view bytes, size_t at, uint32_t* code_point) {
   uint8_t lead = ByteAt(bytes, at);
@@ -120,4 +108,20 @@ bool FieldIsUtf8(std::string_view field, TextEncoding encoding) {
   if (encoding != TextEncoding::kAuto) return encoding == TextEncoding::kUtf8;
   TextKind kind = TextKindOf(field);
   return kind == TextKind::kUtf8 || kind == TextKind::kUtf8ByChance;
+}
+
+size_t AppendBoardCharacter(std::string& out, std::string_view bytes, size_t at, bool utf8) {
+  auto byte = static_cast<uint8_t>(bytes[at]);
+  uint32_t code_point = 0;
+  size_t length = utf8 && byte >= 0x80 ? Utf8SequenceAt(bytes, at, &code_point) : 1;
+  if (length == 0) {
+    AppendCodePoint(out, kReplacement);
+    return 1;
+  }
+  if (length > 1) {
+    AppendCodePoint(out, code_point);
+  } else {
+    out += Cp437ToUtf8(byte);
+  }
+  return length;
 }

@@ -14,10 +14,6 @@
 /// How a board's bytes are read: by the rule above, or always one way.
 enum class TextEncoding { kAuto, kCp437, kUtf8 };
 
-/// The encoding a setting's value names ("auto", "cp437", "utf-8", in any case); false for
-/// a value that names none.
-bool EncodingNamed(std::string_view name, TextEncoding* encoding);
-
 /// The length of the UTF-8 sequence at `at` in `bytes` with its code point in `*code_point`,
 /// or 0 where no valid sequence (no overlong form, no surrogate, nothing past U+10FFFF) starts.
 size_t Utf8SequenceAt(std::string_view bytes, size_t at, uint32_t* code_point);
@@ -43,6 +39,11 @@ enum class TextKind {
 /// it reads as no Latin letter. So "█░" (0xDB 0xB0) and "═╗" (0xCD 0xBB) are art at the end
 /// of a line or after "red", and "ü" (0xC3 0xBC, "├╝") in "Jürgen" is a letter.
 TextKind TextKindOf(std::string_view text);
+
+/// Appends the board's character at `at` in `bytes` in UTF-8: a code page 437 byte as the PC
+/// draws it, or with `utf8` a UTF-8 sequence (what is no UTF-8, or a forbidden code point,
+/// as U+FFFD); gives the bytes it took.
+size_t AppendBoardCharacter(std::string& out, std::string_view bytes, size_t at, bool utf8);
 
 /// Whether a log's field is UTF-8: by its own bytes alone, as a log holds no art.
 bool FieldIsUtf8(std::string_view field, TextEncoding encoding);

@@ -3,8 +3,8 @@
 #include "display/board_text.h"
 #include "display/cell_glyphs.h"
 #include "display/html_page.h"
+#include "display/markup_text.h"
 #include "display/render.h"
-#include "display/screen_text.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 #include "display/board_text.h"
-#include "display/screen_text.h"
+#include "display/markup_text.h"
+#include "display/utc_time.h"
 
 namespace {
 
@@ -51,11 +52,6 @@ std::string ClockText(const std::tm& time) {
          ":" + TwoDigits(time.tm_sec);
 }
 
-std::string UtcText(std::time_t time) {
-  const std::tm* utc = std::gmtime(&time);
-  return utc != nullptr ? ClockText(*utc) + "Z" : "1980-01-01T00:00:00Z";
-}
-
 std::string EntryTitle(const Transfer& transfer, TextEncoding encoding) {
   return FromLog(transfer.file, encoding) +
          (transfer.upload ? ", uploaded by " : ", downloaded by ") +
@@ -80,7 +76,14 @@ std::string EntrySummary(const DirListing& listing, TextEncoding encoding) {
 
 }  // namespace
 
-std::string FeedTime(const Transfer& transfer) {
+// The seconds a local time `local` is ahead of UTC where it is `at`.
+long OffsetSeconds(const std::tm& local, std::time_t at) {
+  long as_if_utc = DaysSinceEpoch(local.tm_year + 1900L, local.tm_mon + 1L, local.tm_mday) * 86400 +
+                   local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+  return as_if_utc - static_cast<long>(at);
+}
+
+std::string FeedTimeWith(const Transfer& transfer, std::time_t (*make_time)(std::tm*)) {
   std::tm local = {};
   local.tm_year = transfer.year - 1900;
   local.tm_mon = transfer.month - 1;
@@ -88,17 +91,28 @@ std::string FeedTime(const Transfer& transfer) {
   local.tm_hour = transfer.hour;
   local.tm_min = transfer.minute;
   local.tm_isdst = -1;  // the host's rules say whether summer time was in force
-  std::time_t at = std::mktime(&local);
-  if (at == static_cast<std::time_t>(-1)) return ClockText(local) + "Z";
-  long as_if_utc = DaysSinceEpoch(local.tm_year + 1900L, local.tm_mon + 1L, local.tm_mday) * 86400 +
-                   local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-  long offset_seconds = as_if_utc - static_cast<long>(at);
-  if (offset_seconds % 60 != 0) return UtcText(at);
+  std::tm asked = local;
+  std::time_t at = make_time(&local);
+  long offset_seconds = 0;
+  if (at != static_cast<std::time_t>(-1)) {
+    offset_seconds = OffsetSeconds(local, at);
+    if (offset_seconds % 60 != 0) return UtcTimeText(at);
+  } else {
+    // The host cannot place this time: it is the board's local time all the same, so it
+    // takes the offset the host has now rather than passing for UTC.
+    local = asked;
+    std::time_t now = std::time(nullptr);
+    std::tm today = {};
+    if (const std::tm* found = std::localtime(&now); found != nullptr) today = *found;
+    offset_seconds = OffsetSeconds(today, now) / 60 * 60;
+  }
   long offset_minutes = offset_seconds / 60;
   long shown = offset_minutes < 0 ? -offset_minutes : offset_minutes;
   return ClockText(local) + (offset_minutes < 0 ? "-" : "+") + TwoDigits(shown / 60) + ":" +
          TwoDigits(shown % 60);
 }
+
+std::string FeedTime(const Transfer& transfer) { return FeedTimeWith(transfer, std::mktime); }
 
 std::string RenderAtomFeed(const FeedHead& head, const std::vector<FeedEntry>& entries) {
   std::string out =
@@ -111,7 +125,7 @@ std::string RenderAtomFeed(const FeedHead& head, const std::vector<FeedEntry>& e
       AttributeText(head.id) +
       "</id>\n"
       "  <updated>" +
-      (entries.empty() ? UtcText(head.made_at) : FeedTime(entries[0].transfer)) +
+      (entries.empty() ? UtcTimeText(head.made_at) : FeedTime(entries[0].transfer)) +
       "</updated>\n"
       "  <author><name>" +
       AttributeText(head.author) + "</name></author>\n";

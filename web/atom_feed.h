@@ -30,6 +30,9 @@ struct FeedEntry {
 /// offset: "2026-12-22T18:30:00-05:00" (RFC 3339, four digits of year); in UTC, "Z", where
 /// the host cannot say the offset in whole minutes.
 std::string FeedTime(const Transfer& transfer);
+/// The same with `make_time` as the host's mktime. Where it cannot place the time (-1), the
+/// time is still the board's local one, with the offset the host has now.
+std::string FeedTimeWith(const Transfer& transfer, std::time_t (*make_time)(std::tm*));
 
 /// The Atom 1.0 feed (RFC 4287) of `entries`, newest first: an entry's title names the file,
 /// upload or download, and the caller; its summary, where a DIR file lists the file, its

@@ -45,6 +45,10 @@ TEST(AtomFeed, TimesAreTheBoardsClockWithTheHostsOffset) {
     TimeZone zone(c.zone);
     EXPECT_EQ(FeedTime(c.when), c.text) << c.zone;
   }
+  // A host whose mktime cannot place the time: the board's clock still, never called UTC.
+  TimeZone zone("EST5");  // no summer time: its offset now is its offset always
+  auto cannot = [](std::tm*) { return static_cast<std::time_t>(-1); };
+  EXPECT_EQ(FeedTimeWith(At(2100, 6, 1, 12, 0), cannot), "2100-06-01T12:00:00-05:00");
 }
 
 // Whatever a caller puts in a name or a file name is text: markup escaped, code page 437

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <vector>
 
+#include "display/markup_text.h"
 #include "host/environment.h"
 
 namespace {
@@ -26,6 +27,21 @@ int EntriesCount(const std::string& text) {
   return count <= kMostFeedEntries ? count : 0;
 }
 
+}  // namespace
+
+bool EncodingNamed(const std::string& name, TextEncoding* encoding) {
+  for (auto [word, named] :
+       {std::pair{"auto", TextEncoding::kAuto}, std::pair{"cp437", TextEncoding::kCp437},
+        std::pair{"utf-8", TextEncoding::kUtf8}}) {
+    if (!SameWord(name, word)) continue;
+    *encoding = named;
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
 // An IRI's form as far as a feed's id needs it: a scheme, a colon, and text without blanks,
 // controls or the characters an IRI never holds.
 bool LooksLikeIri(const std::string& text) {
@@ -37,11 +53,8 @@ bool LooksLikeIri(const std::string& text) {
     bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
     if (!letter && !(i > 0 && other)) return false;
   }
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte <= ' ' || byte == 127 || std::string("<>\"{}|\\^`").find(c) != std::string::npos)
-      return false;
-  }
+  for (char c : text)
+    if (NeverInUrl(static_cast<uint8_t>(c))) return false;
   return true;
 }
 

@@ -23,6 +23,10 @@ struct WebSettings {
   TextEncoding encoding = TextEncoding::kAuto;  ///< BOARD_ENCODING=: how the board's text reads
 };
 
+/// The encoding a setting's value names ("auto", "cp437", "utf-8", in any case); false for
+/// a value that names none.
+bool EncodingNamed(const std::string& name, TextEncoding* encoding);
+
 /// The title of the page and of the feed where neither PAGE_TITLE nor BOARDNAME is set.
 extern const char kFallbackTitle[];
 

@@ -1,10 +1,9 @@
-#include "display/screen_text.h"
+#include "display/markup_text.h"
 
 #include <cstdint>
 #include <string_view>
 
 #include "display/board_text.h"
-#include "display/cp437.h"
 
 namespace {
 
@@ -20,39 +19,21 @@ void AppendPercentEncoded(std::string& out, const std::string& bytes, size_t at,
   }
 }
 
-// ASCII a URL never holds as it is.
+}  // namespace
+
 bool NeverInUrl(uint8_t byte) {
   return byte <= ' ' || byte == 127 ||
-         std::string_view("\"<>\\^`{|}").find(byte) != std::string_view::npos;
+         std::string_view("\"<>\\^`{|}").find(static_cast<char>(byte)) != std::string_view::npos;
 }
-
-}  // namespace
 
 const char* Entity(char c) {
   return c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : nullptr;
 }
 
-size_t AppendBoardCharacter(std::string& out, const std::string& bytes, size_t at, bool utf8) {
-  auto byte = static_cast<uint8_t>(bytes[at]);
-  uint32_t code_point = 0;
-  size_t length = utf8 && byte >= 0x80 ? Utf8SequenceAt(bytes, at, &code_point) : 1;
-  if (length == 0) {
-    out += kReplacement;
-    return 1;
-  }
-  if (length > 1) {
-    AppendCodePoint(out, code_point);
-  } else {
-    out += Cp437ToUtf8(byte);
-  }
-  return length;
-}
-
-void AppendUtf8(std::string& out, const std::string& text, int& column) {
+void AppendUtf8(std::string& out, const std::string& text) {
   for (size_t at = 0; at < text.size();) {
     uint32_t code_point = 0;
     size_t length = Utf8SequenceAt(text, at, &code_point);
-    ++column;
     if (length == 0) {
       out += kReplacement;
       ++at;
@@ -69,8 +50,7 @@ void AppendUtf8(std::string& out, const std::string& text, int& column) {
 
 std::string AttributeText(const std::string& text) {
   std::string checked, out;
-  int ignored = 0;
-  AppendUtf8(checked, text, ignored);
+  AppendUtf8(checked, text);
   for (char c : checked) out += c == '"' ? std::string("&quot;") : std::string(1, c);
   return out;
 }
