@@ -6,8 +6,9 @@
 //   - whole programs: the list (kvz-xfer), the feed (kvz-xfer-watch --print-feed) and the
 //     floor as a program of its own (feed_bench --floor), median of paired runs;
 //   - the watcher's append -> feed: one line appended to the log, the time to the page and to
-//     the feed in place, median of 20 appends with no quiet period; once more with a DIR file
-//     of 10 MB that the feed takes each upload's description from.
+//     the feed in place, median of 20 appends with no quiet period;
+//   - the feed with a DIR file of 10 MB that it takes each upload's description from,
+//     against the feed without, median of paired runs of --print-feed.
 // It prints the figures as a Markdown table.
 //
 //   feed_bench KVZ-XFER-WATCH KVZ-XFER [--lines 10000,100000,1000000,10000000] [--runs 11]
@@ -122,16 +123,13 @@ struct AppendFigures {
 
 // Appends one line at a time to the log beside a running watcher: the median times from the
 // append's close to the page and to the feed in place.
-// With `dir_file`, the feed takes its descriptions from that DIR file.
-AppendFigures MeasureAppends(const std::string& watcher, int appends,
-                             const std::string& dir_file = "") {
+AppendFigures MeasureAppends(const std::string& watcher, int appends) {
   std::filesystem::remove(folder + "transfers.xml");
   std::fflush(stdout);
   pid_t pid = fork();
   if (pid == 0) {
     if (freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
     setenv("KVZ_WATCH_QUIET_MS", "0", 1);
-    if (!dir_file.empty()) setenv("DIR_FILES", dir_file.c_str(), 1);
     execl(watcher.c_str(), watcher.c_str(), "--page", (folder + "transfers.html").c_str(), "--feed",
           (folder + "transfers.xml").c_str(), folder.c_str(), nullptr);
     _exit(127);
@@ -237,13 +235,21 @@ int main(int argc, char** argv) {
         appends.to_feed - appends.to_page);
     std::fflush(stdout);
   }
-  // The append -> feed with descriptions from a DIR file of 10 MB, on the last log.
+  // The feed with each upload's description from a DIR file of 10 MB, on the last log:
+  // --print-feed with and without it, paired runs.
   const std::string dir_file = WriteDirFile();
-  AppendFigures described = MeasureAppends(watcher, 20, dir_file);
+  std::vector<double> plain, described;
+  for (int run = 0; run < runs; ++run) {
+    unsetenv("DIR_FILES");
+    plain.push_back(RunMs({watcher, "--print-feed", folder}));
+    setenv("DIR_FILES", dir_file.c_str(), 1);
+    described.push_back(RunMs({watcher, "--print-feed", folder}));
+  }
+  unsetenv("DIR_FILES");
   std::printf(
-      "\nwith DIR_FILES= a DIR file of %.1f MB (100,001 files): append -> page %.2f ms, "
-      "append -> feed %.2f ms (%.2f ms after the page)\n",
-      static_cast<double>(std::filesystem::file_size(dir_file)) / 1e6, described.to_page,
-      described.to_feed, described.to_feed - described.to_page);
+      "\nwith DIR_FILES= a DIR file of %.1f MB (100,001 files): the feed (--print-feed) %.2f ms, "
+      "without %.2f ms: %.2f ms more\n",
+      static_cast<double>(std::filesystem::file_size(dir_file)) / 1e6, Median(described),
+      Median(plain), Median(described) - Median(plain));
   std::filesystem::remove_all(folder);
 }

@@ -4,7 +4,6 @@
 #include <map>
 #include <vector>
 
-#include "display/whole_file.h"
 #include "text/io_stop.h"
 #include "web/atom_feed.h"
 #include "web/name_uuid.h"
@@ -35,13 +34,9 @@ std::map<std::string, DirListing> Listings(const std::vector<std::string>& dir_f
     if (logged.transfer.upload) wanted.push_back(DirName(logged.transfer.file));
   if (wanted.empty()) return found;
   for (const std::string& dir_file : dir_files) {
-    std::string bytes;
-    if (int error = ReadWholeFile(dir_file, &bytes); error != 0) {
+    if (int error = FindListingsInFile(dir_file, wanted, &found); error != 0)
       dir_problems->push_back("the DIR file " + dir_file + " cannot be read: " +
                               ErrorMeaning(error) + "; its files have no description");
-      continue;
-    }
-    FindListings(bytes, wanted, &found);
   }
   return found;
 }

@@ -1,6 +1,10 @@
 #include "web/dir_file.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "host/error_numbers.h"
+#include "host/file_system.h"
 
 namespace {
 
@@ -64,33 +68,105 @@ std::string DirName(std::string_view file) {
   return name;
 }
 
-void FindListings(std::string_view bytes, const std::vector<std::string>& wanted,
-                  std::map<std::string, DirListing>* found) {
-  std::vector<std::string> sorted(wanted);
-  std::sort(sorted.begin(), sorted.end());
-  std::string_view text = bytes.substr(0, bytes.find('\x1a'));
-  DirListing* open = nullptr;  // the listing that a "|" line goes on with, or none
-  for (size_t at = 0; at < text.size();) {
-    size_t end = std::min(text.find('\r', at), text.size());
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1 + (end + 1 < text.size() && text[end + 1] == '\n' ? 1 : 0);
+namespace {
+
+// The lines of a DIR file, taken one at a time, into the listings of the wanted names.
+class DirScan {
+ public:
+  DirScan(const std::vector<std::string>& wanted, std::map<std::string, DirListing>* found)
+      : sorted_(wanted), found_(found) {
+    std::sort(sorted_.begin(), sorted_.end());
+  }
+
+  void Line(std::string_view line) {
     size_t first = line.find_first_not_of(' ');
+    // Most lines go on with a description no one wants: told by their first byte.
+    if (open_ == nullptr && first != 0) return;
     if (first != std::string_view::npos && line[first] == '|') {
-      if (open != nullptr && open->description.size() < kMostDescriptionLines)
-        open->description.push_back(DescriptionText(line, first + 1));
-      continue;
+      if (open_ != nullptr && open_->description.size() < kMostDescriptionLines)
+        open_->description.push_back(DescriptionText(line, first + 1));
+      return;
     }
     // A file's line, or the sysop's own text: either ends the description above.
-    open = nullptr;
-    if (first != 0) continue;
+    open_ = nullptr;
+    if (first != 0) return;
     char buffer[kNameColumns];
     std::string_view name = NameOf(line, buffer);
     uint64_t size = 0;
-    if (!std::binary_search(sorted.begin(), sorted.end(), name) || !FileSize(line, &size) ||
-        found->count(std::string(name)) != 0)
-      continue;
-    open = &(*found)[std::string(name)];
-    open->size = size;
-    open->description.push_back(DescriptionText(line, kDescriptionStart));
+    if (!std::binary_search(sorted_.begin(), sorted_.end(), name) || !FileSize(line, &size) ||
+        found_->count(std::string(name)) != 0)
+      return;
+    open_ = &(*found_)[std::string(name)];
+    open_->size = size;
+    open_->description.push_back(DescriptionText(line, kDescriptionStart));
   }
+
+ private:
+  std::vector<std::string> sorted_;
+  std::map<std::string, DirListing>* found_;
+  DirListing* open_ = nullptr;  // the listing that a "|" line goes on with, or none
+};
+
+// Gives each whole line of `text` to `scan` by the DOS rules; the bytes after the last
+// line end, which a next block may go on with, are left: their offset in `*left`. With
+// `last`, they are the text's last line.
+void TakeLines(std::string_view text, bool last, DirScan* scan, size_t* left) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\r', at);
+    // A CR at the block's end may have its LF in the next one.
+    if (end == std::string_view::npos || (end + 1 == text.size() && !last)) break;
+    scan->Line(text.substr(at, end - at));
+    at = end + 1 + (end + 1 < text.size() && text[end + 1] == '\n' ? 1 : 0);
+  }
+  if (last && at < text.size()) {
+    scan->Line(text.substr(at));
+    at = text.size();
+  }
+  *left = at;
+}
+
+}  // namespace
+
+void FindListings(std::string_view bytes, const std::vector<std::string>& wanted,
+                  std::map<std::string, DirListing>* found) {
+  DirScan scan(wanted, found);
+  size_t left = 0;
+  TakeLines(bytes.substr(0, bytes.find('\x1a')), true, &scan, &left);
+}
+
+int FindListingsInFile(const std::string& name, const std::vector<std::string>& wanted,
+                       std::map<std::string, DirListing>* found) {
+  char host_name[host::kMaxHostName];
+  host::FileHandle file;
+  int error = host::ResolveName(name.c_str(), host_name, sizeof host_name);
+  if (error == 0) error = host::OpenForReading(host_name, &file);
+  if (error != 0) return error;
+  host::FileKind kind;
+  uint64_t size = 0;
+  error = host::Describe(file, &kind, &size);
+  if (error == 0 && kind == host::FileKind::kDirectory) error = host::kAccessDenied;
+  // A block, and before it the start of a line that the block before left unended: no more
+  // of it than a description can use, so that no line without an end grows it.
+  constexpr size_t kKeptOfALine = 1024;
+  std::vector<uint8_t> buffer(kKeptOfALine + host::kReadBlockSize);
+  DirScan scan(wanted, found);
+  size_t kept = 0;
+  for (bool ended = false; error == 0 && !ended;) {
+    size_t got = 0;
+    error = host::ReadBytes(file, buffer.data() + kept, host::kReadBlockSize, &got);
+    if (error != 0) break;
+    std::string_view text(reinterpret_cast<const char*>(buffer.data()), kept + got);
+    size_t stop = text.find('\x1a', kept);
+    ended = got == 0 || stop != std::string_view::npos;
+    text = text.substr(0, stop);
+    size_t left = 0;
+    TakeLines(text, ended, &scan, &left);
+    kept = std::min(text.size() - left, kKeptOfALine);
+    std::memmove(buffer.data(), buffer.data() + left, kept);
+    // A CR that ends the block ends the line, however much of it is kept.
+    if (text.size() - left > kept && text.back() == '\r') buffer[kept - 1] = '\r';
+  }
+  host::CloseFile(file);
+  return error;
 }

@@ -35,3 +35,8 @@ std::string DirName(std::string_view file);
 /// names) that `found` lacks: a file listed twice keeps its first listing.
 void FindListings(std::string_view bytes, const std::vector<std::string>& wanted,
                   std::map<std::string, DirListing>* found);
+
+/// The same of the DIR file `name` (a name as kvz-xfer takes it, DOS names included), read
+/// through the host's file calls a block at a time. 0 or the error number.
+int FindListingsInFile(const std::string& name, const std::vector<std::string>& wanted,
+                       std::map<std::string, DirListing>* found);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
+
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -84,6 +88,37 @@ TEST(DirFile, ListsTheWantedFilesWithTheirDescriptions) {
   std::map<std::string, DirListing> found;
   FindListings(many, {"MANY.ZIP"}, &found);
   EXPECT_EQ(found["MANY.ZIP"].description.size(), kMostDescriptionLines);
+}
+
+// A DIR file read from the disk a block at a time lists what it lists read whole: lines
+// across blocks, a CR LF split between two, lines longer than a block keeps of them.
+TEST(DirFile, ReadInBlocksAsReadWhole) {
+  TempFolder folder;
+  const std::string path = folder.path() + "UPLOAD.DIR";
+  std::srand(9);
+  std::vector<std::string> wanted;
+  for (int n = 0; n < 40; ++n) wanted.push_back("F" + std::to_string(n * 97) + ".ZIP");
+  for (int round = 0; round < 6; ++round) {
+    std::string dir;
+    for (int n = 0; dir.size() < 700 * 1024; ++n) {
+      dir += FileLine("F" + std::to_string(n) + ".ZIP", std::to_string(n),
+                      "file " + std::to_string(n));
+      if (std::rand() % 3 == 0) dir += More("more of " + std::to_string(n));
+      if (std::rand() % 500 == 0) dir += More(std::string(3000 + std::rand() % 300000, 'x'));
+      if (std::rand() % 200 == 0) dir += std::string(std::rand() % 7, '\r');
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << dir;
+    std::map<std::string, DirListing> whole, blocks;
+    FindListings(dir, wanted, &whole);
+    ASSERT_EQ(FindListingsInFile(path, wanted, &blocks), 0);
+    ASSERT_EQ(blocks.size(), whole.size()) << round;
+    for (const auto& [name, listing] : whole) {
+      EXPECT_EQ(blocks[name].description, listing.description) << name;
+      EXPECT_EQ(blocks[name].size, listing.size) << name;
+    }
+  }
+  std::map<std::string, DirListing> none;
+  EXPECT_NE(FindListingsInFile(folder.path() + "GONE.DIR", wanted, &none), 0);
 }
 
 // The first DIR file that lists a file gives its listing: a later one adds only the rest.
