@@ -125,5 +125,7 @@ std::string LinesRule(char32_t character) {
   AppendArm(layers, arms->down, "bottom", true, across_vertical);
   AppendArm(layers, arms->left, "left", false, across_horizontal);
   AppendArm(layers, arms->right, "right", false, across_horizontal);
-  return "." + LinesClass(character) + " { background: " + layers + "; }\n";
+  std::string rule(".");
+  rule += LinesClass(character);
+  return rule + " { background: " + layers + "; }\n";
 }
