@@ -121,7 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> dir_problems;
   Check(MakeBoardFeed(log_name, settings, FeedReading(), &feed, &problem, &dir_problems), "no feed",
         problem);
-  Check(dir_problems.size() == 1, "a DIR file's problem unsaid or said twice", feed);
+  // The missing DIR file is said once at most (where the feed has an upload to describe),
+  // and the DIR file that is there never.
+  Check(dir_problems.size() <= 1, "a DIR file's problem said twice", feed);
+  for (const std::string& said : dir_problems)
+    Check(said.find("/no/such/folder/DIR") != std::string::npos, "a DIR file wrongly said", said);
   Check(IsXml(feed), "a feed that is no XML", feed);
   CheckTimes(feed);
 
