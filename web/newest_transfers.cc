@@ -80,9 +80,9 @@ int Walk(LineWalk& walk, uint64_t stop, TransferChoice* choice, uint64_t* newest
 }
 
 // Reads the log open as `file` into `memory`: in full, or where `memory` holds, on from
-// where it stopped.
+// where it stopped; with `kept`, with the check that lets the next read go on.
 int ReadFile(host::FileHandle file, const std::string& log_name, bool downloads, int count,
-             uint64_t size, LogMemory* memory) {
+             uint64_t size, LogMemory* memory, bool kept) {
   host::FileIdentity identity;
   int error = host::IdentifyFile(file, &identity);
   bool same = error == 0 && memory->log_name == log_name && memory->downloads == downloads &&
@@ -120,6 +120,8 @@ int ReadFile(host::FileHandle file, const std::string& log_name, bool downloads,
   memory->size = std::max(size, memory->scanned);
   memory->checked_to = memory->text_end + (memory->ended ? 1 : 0);
   memory->last_read_full = !holds;
+  // The check is for the next read: a read kept nowhere needs none.
+  if (!kept) return 0;
   return CheckLog(file, memory->walked_to, memory->checked_to, &memory->checked_from,
                   &memory->check);
 }
@@ -134,7 +136,8 @@ int ReadNewestTransfers(const std::string& log_name, bool downloads, int count,
   auto log = std::make_unique<TextReaderWithBlock<kLineByLineBlock>>();
   int error = log->OpenRead(String255(log_name.c_str()));
   if (error == 0 && log->Seekable()) {
-    error = ReadFile(log->Handle(), log_name, downloads, count, log->Size(), memory);
+    error =
+        ReadFile(log->Handle(), log_name, downloads, count, log->Size(), memory, memory != &own);
     if (int close_error = log->Close(); error == 0) error = close_error;
   } else if (error == 0) {
     // A pipe is read anew each time, and nothing of it kept.
