@@ -360,13 +360,15 @@ TEST_F(DosBuild, TheZipsBoardBatchFileRunsAsWritten) {
 // Two nodes, each in its own DOSBox, share one board folder and build the list 50 times
 // each. A reader on the host sees a complete list whenever it looks, under XFERS.PCB or,
 // for the moment of the replace, XFERS.OLD; at the end one list is left and nothing else.
-TEST_F(DosBuild, TwoNodesOnOneBoardAlwaysLeaveACompleteList) {
+// One round of them, with `first` as the first node's session: its steps aside (100 where
+// the nodes never met).
+long TwoNodesRound(DosBoxSession& first) {
   DosBoxSession second;
   second.CopyProgram("KVZFAULT.EXE");
-  WriteBoard(session_, "N", BigBoard());
+  WriteBoard(first, "N", BigBoard());
   std::filesystem::create_directories(second.Path("R"));
-  std::filesystem::create_directories(session_.Path("R"));
-  std::string board = session_.Path("N");
+  std::filesystem::create_directories(first.Path("R"));
+  std::string board = first.Path("N");
   // A temporary file that a power cut left a day ago goes; the nodes' own, each younger than
   // a second, never do: a node whose file went would report it.
   WriteFile(board + "/KVZ0A1B2.TMP", "left by a power cut\r\n");
@@ -378,8 +380,8 @@ TEST_F(DosBuild, TwoNodesOnOneBoardAlwaysLeaveACompleteList) {
   second.Add("mount d " + board);
   // The test build logs its calls: nodes that drew the same temporary names would meet on
   // them, and each meeting costs one of them a second create.
-  for (DosBoxSession* node : {&session_, &second}) {
-    std::string drive = node == &session_ ? "C" : "D";
+  for (DosBoxSession* node : {&first, &second}) {
+    std::string drive = node == &first ? "C" : "D";
     node->Add("set PCBDAT=C:\\N\\PCBOARD.DAT");
     node->Add("set KVZ_FAULT_LOG=1");
     // The second node is slow: half a second between its renames, with the old list under
@@ -403,7 +405,9 @@ TEST_F(DosBuild, TwoNodesOnOneBoardAlwaysLeaveACompleteList) {
     reference.CopyProgram("KVZ-XFER.EXE");
     WriteBoard(reference, "N", BigBoard());
     AddRun(reference, "N");
-    ASSERT_TRUE(reference.Run());
+    bool ended = reference.Run();
+    EXPECT_TRUE(ended);
+    if (!ended) return 0;
     expected = ReadFile(reference.Path("N/XFERS.PCB"));
   }
   std::atomic<bool> running{true};
@@ -425,17 +429,18 @@ TEST_F(DosBuild, TwoNodesOnOneBoardAlwaysLeaveACompleteList) {
     }
   });
   std::thread other([&] { second.Run(); });
-  bool first_ended = session_.Run();
+  bool first_ended = first.Run();
   other.join();
   running = false;
   reader.join();
-  ASSERT_TRUE(first_ended);
+  EXPECT_TRUE(first_ended);
+  if (!first_ended) return 0;
   EXPECT_GT(looks, 100);
   EXPECT_EQ(torn, 0);
   EXPECT_EQ(gaps, 0);
   EXPECT_EQ(ReadFile(board + "/XFERS.PCB"), expected);
   EXPECT_EQ(DosNames(board), kBoardFiles);
-  std::string out = ReadFile(session_.Path("R/OUT.TXT")) + ReadFile(second.Path("R/OUT.TXT"));
+  std::string out = ReadFile(first.Path("R/OUT.TXT")) + ReadFile(second.Path("R/OUT.TXT"));
   EXPECT_EQ(out.find("Runtime error"), std::string::npos) << out.substr(0, 200);
   std::vector<std::string> calls = FaultCallNames(out);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "create"), 100);
@@ -443,11 +448,25 @@ TEST_F(DosBuild, TwoNodesOnOneBoardAlwaysLeaveACompleteList) {
   // waits. Only the day-old temporary file goes, once, or once by each node that found it.
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "put-back"), 0);
   EXPECT_LE(std::count(calls.begin(), calls.end(), "delete-left"), 2);
-  // The nodes met: a node found the other's XFERS.OLD and tried to step aside again.
   long steps_aside = std::count(calls.begin(), calls.end(), "rename-old");
-  EXPECT_GT(steps_aside, 100);
   std::cout << "reader: " << looks << " looks, " << kept << " under XFERS.OLD; " << steps_aside
             << " steps aside for 100 lists\n";
+  return steps_aside;
+}
+
+TEST_F(DosBuild, TwoNodesOnOneBoardAlwaysLeaveACompleteList) {
+  // Whether the nodes meet at all hangs on how the two sessions' starts and clocks fall (1 of
+  // 5 rounds here, alone on the machine, had them never meet: 100 steps aside, every list
+  // whole). A round without a meeting tested no meeting, so it is run again, up to three
+  // rounds; each round holds every guarantee above.
+  long steps_aside = TwoNodesRound(session_);
+  for (int round = 1; round < 3 && steps_aside == 100 && !HasFailure(); ++round) {
+    DosBoxSession again;
+    again.CopyProgram("KVZFAULT.EXE");
+    steps_aside = TwoNodesRound(again);
+  }
+  // The nodes met: a node found the other's XFERS.OLD and tried to step aside again.
+  EXPECT_GT(steps_aside, 100);
 }
 
 // DOSBox on a hard-disk image, its own FAT, as many DOSBox and DOSBox-X boards keep drive C:.
