@@ -7,17 +7,25 @@
 #include "text/bounded_string.h"
 #include "text/replaced_file.h"
 
-int ReadWholeFile(const std::string& name, std::string* bytes) {
+int OpenNamedFile(const std::string& name, host::FileHandle* handle, uint64_t* size) {
   char host_name[host::kMaxHostName];
   int error = host::ResolveName(name.c_str(), host_name, sizeof host_name);
-  host::FileHandle handle;
-  if (error == 0) error = host::OpenForReading(host_name, &handle);
+  if (error == 0) error = host::OpenForReading(host_name, handle);
   if (error != 0) return error;
   host::FileKind kind;
-  uint64_t size;
-  error = host::Describe(handle, &kind, &size);
+  error = host::Describe(*handle, &kind, size);
   if (error == 0 && kind == host::FileKind::kDirectory) error = host::kAccessDenied;
-  if (error == 0 && kind == host::FileKind::kRegular) bytes->reserve(size);
+  if (error == 0 && kind != host::FileKind::kRegular) *size = 0;
+  if (error != 0) host::CloseFile(*handle);
+  return error;
+}
+
+int ReadWholeFile(const std::string& name, std::string* bytes) {
+  host::FileHandle handle;
+  uint64_t size = 0;
+  int error = OpenNamedFile(name, &handle, &size);
+  if (error != 0) return error;
+  bytes->reserve(size);
   auto block = std::make_unique<uint8_t[]>(host::kReadBlockSize);
   for (size_t got = 1; error == 0 && got > 0;) {
     error = host::ReadBytes(handle, block.get(), host::kReadBlockSize, &got);

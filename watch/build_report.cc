@@ -50,27 +50,18 @@ std::string LocalTimeNow() {
 
 std::string DescribePublication(const Publication& done, const std::string& base_dir,
                                 const WebSettings& settings) {
+  using Step = PublishFailure::Step;
   std::string lines;
   for (const PublishFailure& failure : done.failures) {
-    switch (failure.step) {
-      case PublishFailure::Step::kReadList:
-        lines += "  the page " + settings.page + " cannot be made: the list " + base_dir +
-                 run_inputs::kListName + " cannot be read: " + ErrorMeaning(failure.error) +
-                 "; the old page stays\n";
-        break;
-      case PublishFailure::Step::kWritePage:
-        lines += "  the page " + settings.page +
-                 " cannot be written: " + ErrorMeaning(failure.error) + "; the old page stays\n";
-        break;
-      case PublishFailure::Step::kMakeFeed:
-        lines += "  the feed " + settings.feed + " cannot be made: " + failure.reason +
-                 "; the old feed stays\n";
-        break;
-      case PublishFailure::Step::kWriteFeed:
-        lines += "  the feed " + settings.feed +
-                 " cannot be written: " + ErrorMeaning(failure.error) + "; the old feed stays\n";
-        break;
-    }
+    bool page = failure.step == Step::kReadList || failure.step == Step::kWritePage;
+    bool made = failure.step == Step::kReadList || failure.step == Step::kMakeFeed;
+    std::string why =
+        failure.step == Step::kMakeFeed ? failure.reason : ErrorMeaning(failure.error);
+    if (failure.step == Step::kReadList)
+      why = "the list " + base_dir + run_inputs::kListName + " cannot be read: " + why;
+    lines += std::string("  the ") + (page ? "page " + settings.page : "feed " + settings.feed) +
+             (made ? " cannot be made: " : " cannot be written: ") + why + "; the old " +
+             (page ? "page" : "feed") + " stays\n";
   }
   for (const std::string& problem : done.dir_problems) lines += "  " + problem + "\n";
   return lines;

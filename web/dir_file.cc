@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/error_numbers.h"
+#include "display/whole_file.h"
 #include "host/file_system.h"
 
 namespace {
@@ -137,15 +137,10 @@ void FindListings(std::string_view bytes, const std::vector<std::string>& wanted
 
 int FindListingsInFile(const std::string& name, const std::vector<std::string>& wanted,
                        std::map<std::string, DirListing>* found) {
-  char host_name[host::kMaxHostName];
   host::FileHandle file;
-  int error = host::ResolveName(name.c_str(), host_name, sizeof host_name);
-  if (error == 0) error = host::OpenForReading(host_name, &file);
-  if (error != 0) return error;
-  host::FileKind kind;
   uint64_t size = 0;
-  error = host::Describe(file, &kind, &size);
-  if (error == 0 && kind == host::FileKind::kDirectory) error = host::kAccessDenied;
+  int error = OpenNamedFile(name, &file, &size);
+  if (error != 0) return error;
   // A block, and before it the start of a line that the block before left unended: no more
   // of it than a description can use, so that no line without an end grows it.
   constexpr size_t kKeptOfALine = 1024;

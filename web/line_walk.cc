@@ -73,11 +73,17 @@ bool LineWalk::Older(uint64_t* start, std::string* line, int* error) {
     line_end_ = found ? cr : 0;
     if (found && line_start >= end_) continue;  // the CR that ends the text's last line
     size_t length = static_cast<size_t>(std::min<uint64_t>(line_end - line_start, kLongestLine));
-    line->resize(length);
-    for (size_t k = 0; k < length; ++k) {
-      int byte = ByteAt(line_start + k, error);
-      if (byte < 0) return false;
-      (*line)[k] = static_cast<char>(byte);
+    if (line_start >= block_offset_ && line_start + length <= block_offset_ + block_.size()) {
+      line->assign(reinterpret_cast<const char*>(block_.data() + (line_start - block_offset_)),
+                   length);
+    } else {
+      // A line across the block's start: read a byte at a time, as it is rare.
+      line->resize(length);
+      for (size_t k = 0; k < length; ++k) {
+        int byte = ByteAt(line_start + k, error);
+        if (byte < 0) return false;
+        (*line)[k] = static_cast<char>(byte);
+      }
     }
     *start = walked_to_ = line_start;
     return true;

@@ -15,16 +15,15 @@
 /// oldest line walked (or the last 64 KiB, where it begins later) to the end of the text (its
 /// Ctrl-Z included), and the first 4 KiB.
 struct LogMemory {
-  std::string log_name;                    ///< the log it was read under
-  bool downloads = false;                  ///< whether downloads were wanted
-  int count = 0;                           ///< how many transfers were wanted
-  host::FileIdentity identity;             ///< the file that was read
-  uint64_t size = 0;                       ///< the file's length as the read saw it
-  uint64_t scanned = 0;                    ///< the bytes looked at for a Ctrl-Z
-  bool ended = false;                      ///< a Ctrl-Z ended the text at `text_end`
-  uint64_t text_end = 0;                   ///< where the text ended
-  uint64_t last_line = 0;                  ///< where its last line starts, which may go on
-  uint64_t walked_to = 0;                  ///< every line from here on was looked at
+  std::string log_name;         ///< the log it was read under
+  bool downloads = false;       ///< whether downloads were wanted
+  int count = 0;                ///< how many transfers were wanted
+  host::FileIdentity identity;  ///< the file that was read
+  uint64_t size = 0;            ///< the file's length as the read saw it
+  uint64_t text_end = 0;        ///< where the text ends: its Ctrl-Z, or the bytes looked at
+  bool ended = false;           ///< a Ctrl-Z ended the text at `text_end`
+  uint64_t last_line = 0;       ///< where its last line starts, which may go on
+  uint64_t walked_to = 0;       ///< every line from here on was looked at
   std::unique_ptr<TransferChoice> choice;  ///< null: nothing kept, the next read is a full one
   uint64_t checked_from = 0;               ///< the checked bytes: from here to `checked_to`
   uint64_t checked_to = 0;

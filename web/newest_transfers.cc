@@ -41,22 +41,21 @@ uint8_t* Block() {
   return block;
 }
 
-// Looks at the bytes from `memory->scanned` to the file's end for a Ctrl-Z, one memchr a
+// Looks at the bytes from `memory->text_end` to the file's end for a Ctrl-Z, one memchr a
 // block, and notes where the text ends.
 int FindTextEnd(host::FileHandle file, LogMemory* memory) {
   uint8_t* block = Block();
   while (!memory->ended) {
     size_t got = 0;
-    int error = host::ReadBytesAt(file, memory->scanned, block, host::kReadBlockSize, &got);
+    int error = host::ReadBytesAt(file, memory->text_end, block, host::kReadBlockSize, &got);
     if (error != 0) return error;
     if (got == 0) break;
     if (const void* stop = std::memchr(block, kEndOfText, got); stop != nullptr) {
       memory->ended = true;
       got = static_cast<size_t>(static_cast<const uint8_t*>(stop) - block);
     }
-    memory->scanned += got;
+    memory->text_end += got;
   }
-  memory->text_end = memory->scanned;
   return 0;
 }
 
@@ -117,7 +116,7 @@ int ReadFile(host::FileHandle file, const std::string& log_name, bool downloads,
   memory->downloads = downloads;
   memory->count = count;
   memory->identity = identity;
-  memory->size = std::max(size, memory->scanned);
+  memory->size = std::max(size, memory->text_end);
   memory->checked_to = memory->text_end + (memory->ended ? 1 : 0);
   memory->last_read_full = !holds;
   // The check is for the next read: a read kept nowhere needs none.

@@ -41,13 +41,7 @@ void TransferChoice::ForgetFrom(uint64_t place) {
 // How many of each kind the newest `count` are.
 void TransferChoice::Chosen(size_t* uploads, size_t* downloads) const {
   *uploads = *downloads = 0;
-  while (*uploads + *downloads < count_) {
-    bool any_upload = *uploads < uploads_.size(), any_download = *downloads < downloads_.size();
-    if (!any_upload && !any_download) return;
-    bool upload =
-        !any_download || (any_upload && uploads_[*uploads].place > downloads_[*downloads].place);
-    ++*(upload ? uploads : downloads);
-  }
+  ForEachChosen([&](const Kind& kind, size_t) { ++*(&kind == &uploads_ ? uploads : downloads); });
 }
 
 bool TransferChoice::Enough() const {
@@ -62,20 +56,11 @@ bool TransferChoice::Enough() const {
 }
 
 void TransferChoice::Take(std::vector<LoggedTransfer>* newest) const {
-  size_t uploads = 0, downloads = 0;
-  Chosen(&uploads, &downloads);
-  size_t next_upload = 0, next_download = 0;
-  while (next_upload < uploads || next_download < downloads) {
-    bool upload =
-        next_download == downloads ||
-        (next_upload < uploads && uploads_[next_upload].place > downloads_[next_download].place);
-    const Kind& kind = upload ? uploads_ : downloads_;
-    size_t& at = upload ? next_upload : next_download;
+  ForEachChosen([&](const Kind& kind, size_t at) {
     LoggedTransfer logged;
     logged.line = kind[at].line;
     ReadTransfer(logged.line, &logged.transfer);
     logged.twins_before = TwinsBefore(kind, at);
     newest->push_back(std::move(logged));
-    ++at;
-  }
+  });
 }

@@ -51,6 +51,20 @@ class TransferChoice {
   const Kind& Of(char kind) const { return kind == 'U' ? uploads_ : downloads_; }
   void Chosen(size_t* uploads, size_t* downloads) const;
 
+  // Calls `visit` with the kind and the place in it of each of the newest `count`, newest
+  // first: the two kinds merged by their places in the log.
+  template <typename Visit>
+  void ForEachChosen(Visit visit) const {
+    size_t upload = 0, download = 0;
+    for (size_t taken = 0; taken < count_; ++taken) {
+      bool any_upload = upload < uploads_.size(), any_download = download < downloads_.size();
+      if (!any_upload && !any_download) return;
+      bool is_upload =
+          !any_download || (any_upload && uploads_[upload].place > downloads_[download].place);
+      is_upload ? visit(uploads_, upload++) : visit(downloads_, download++);
+    }
+  }
+
   size_t count_, room_;
   bool wants_downloads_;
   Kind uploads_, downloads_;
